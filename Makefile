@@ -1,0 +1,38 @@
+# Two commands matter: `make run` and `make test`. Everything else helps them.
+PRESET ?= default
+BUILD_DIR := build/$(PRESET)
+CMAKE_FLAGS :=
+ifeq ($(CI),true)
+CMAKE_FLAGS += -DTRELVO_WERROR=ON
+endif
+
+.PHONY: all deps configure build test run bench sanitize format clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake --preset $(PRESET) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET)
+
+test: build
+	@ctest --preset $(PRESET)
+
+run: build
+	@scripts/run-client $(BUILD_DIR)
+
+bench: build
+	@set -e; for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; "$$b" --benchmark_min_time=0.2; done
+
+sanitize:
+	@$(MAKE) test PRESET=sanitize
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	@rm -rf build
