@@ -20,7 +20,7 @@ const auto* u8(QByteArrayView v) { return reinterpret_cast<const unsigned char*>
 
 template <typename Buffer>
 void fillRandom(Buffer& buffer) {
-    if (buffer.empty()) {
+    if (buffer.size() == 0) {
         return;
     }
     // A random source that fails leaves nothing safe to do: keys or nonces
