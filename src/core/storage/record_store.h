@@ -6,6 +6,8 @@
 #include "utils/result.h"
 #include "utils/secret_bytes.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,6 +66,14 @@ public:
     [[nodiscard]] QString path() const;
     [[nodiscard]] bool isOpen() const;
     [[nodiscard]] int deletedEntries() const;
+
+    // The frame encoder behind put() and remove(): no `value` gives a deletion
+    // frame. With `cipherKey` the value is encrypted under `iv`, or under 16
+    // fresh random bytes when `iv` is empty. Fails for a text key above 255
+    // UTF-8 bytes, a cipher key that is not 32 bytes or an IV that is not 16.
+    [[nodiscard]] static Result<QByteArray> encodeFrame(
+        const StoreKey& key, const std::optional<StoreValue>& value,
+        const std::optional<SecretBytes>& cipherKey = std::nullopt, QByteArrayView iv = {});
 
 private:
     struct Impl;

@@ -34,7 +34,9 @@ bool crcPass(int crcLength, int idLength, const QString& text) {
     Log::d(tag, QStringLiteral("crcLength:%1; crcValue: (%2 digits)")
                     .arg(crcLength)
                     .arg(crcValue.length()));
-    if (crcLength < 1 || crcLength > crcValue.length() || crcLength > text.length()) {
+    // No check digits (0) leaves nothing to compare, so the code passes; more
+    // digits than the CRC text has can never match.
+    if (crcLength < 0 || crcLength > crcValue.length() || crcLength > text.length()) {
         return false;
     }
     const QString textLastDigits = text.right(crcLength);

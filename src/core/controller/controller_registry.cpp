@@ -1,0 +1,34 @@
+#include "controller/controller_registry.h"
+
+ControllerRegistry& ControllerRegistry::instance() {
+    static ControllerRegistry registry;
+    return registry;
+}
+
+void ControllerRegistry::releaseType(std::type_index type) {
+    const auto it = entries_.find(type);
+    if (it == entries_.end()) {
+        return;
+    }
+    if (it->second.users > 0) {
+        --it->second.users;
+    }
+    if (it->second.users == 0 && !it->second.permanent) {
+        erase(it);
+    }
+}
+
+void ControllerRegistry::erase(Entries::iterator it) {
+    // Take the object out first: its destructor may look at the registry.
+    std::unique_ptr<QObject> object = std::move(it->second.object);
+    entries_.erase(it);
+    // deleteLater keeps a coroutine that still runs on it from touching freed
+    // memory before it reaches its next guard.
+    object.release()->deleteLater();
+}
+
+void ControllerRegistry::reset() {
+    Entries old;
+    old.swap(entries_);
+    old.clear();
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Process-wide registry that holds one controller per type. Screens look their
+// controller up by type; permanent entries live until the registry is reset,
+// the others are released when the last screen that uses them lets go.
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <typeindex>
+
+class ControllerRegistry {
+public:
+    static ControllerRegistry& instance();
+
+    // Registers `controller` under T (the registry owns it) and returns it.
+    // A controller already registered under T is replaced.
+    template <typename T>
+    T* put(std::unique_ptr<T> controller, bool permanent = false) {
+        T* raw = controller.get();
+        Entry entry;
+        entry.object.reset(controller.release());
+        entry.permanent = permanent;
+        entries_[std::type_index(typeid(T))] = std::move(entry);
+        return raw;
+    }
+
+    // The controller registered under T, or nullptr.
+    template <typename T>
+    [[nodiscard]] T* find() const {
+        const auto it = entries_.find(std::type_index(typeid(T)));
+        return it == entries_.end() ? nullptr : static_cast<T*>(it->second.object.get());
+    }
+
+    // One more screen uses the controller under T.
+    template <typename T>
+    void retain() {
+        const auto it = entries_.find(std::type_index(typeid(T)));
+        if (it != entries_.end()) {
+            ++it->second.users;
+        }
+    }
+
+    // A screen lets go of the controller under T; a non-permanent controller
+    // is deleted when no screen uses it any more.
+    template <typename T>
+    void release() {
+        releaseType(std::type_index(typeid(T)));
+    }
+
+    // Deletes a non-permanent controller under T at once.
+    template <typename T>
+    void remove() {
+        const auto it = entries_.find(std::type_index(typeid(T)));
+        if (it != entries_.end() && !it->second.permanent) {
+            erase(it);
+        }
+    }
+
+    // Drops every controller, permanent ones included (end of run, tests).
+    void reset();
+
+private:
+    struct Entry {
+        std::unique_ptr<QObject> object;
+        bool permanent = false;
+        int users = 0;
+    };
+    using Entries = std::map<std::type_index, Entry>;
+
+    void releaseType(std::type_index type);
+    void erase(Entries::iterator it);
+
+    Entries entries_;
+};

@@ -1,0 +1,130 @@
+#include "storage/os_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+namespace {
+
+#ifdef Q_OS_WIN
+HANDLE nativeHandle(QFile& file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())); }
+
+QString systemError(DWORD code) {
+    return QStringLiteral("system error %1").arg(code);
+}
+#else
+QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+#endif
+
+}  // namespace
+
+Result<std::unique_ptr<FileLock>> FileLock::acquire(const QString& path) {
+    using R = Result<std::unique_ptr<FileLock>>;
+    std::unique_ptr<FileLock> lock(new FileLock());
+    lock->file_.setFileName(path);
+    if (!lock->file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return R::failure(QStringLiteral("Could not open the lock file %1: %2")
+                              .arg(path, lock->file_.errorString()));
+    }
+#ifdef Q_OS_WIN
+    OVERLAPPED overlapped{};
+    // Locking a byte past the end of an empty file is allowed and is all a
+    // whole-file lock needs.
+    if (!LockFileEx(nativeHandle(lock->file_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                    0, 1, 0, &overlapped)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_LOCK_VIOLATION) {
+            return R::failure(
+                QStringLiteral("The store is in use by another process (lock file %1).").arg(path));
+        }
+        return R::failure(
+            QStringLiteral("Could not lock the file %1: %2").arg(path, systemError(code)));
+    }
+#else
+    if (::flock(lock->file_.handle(), LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        if (code == EWOULDBLOCK) {
+            return R::failure(
+                QStringLiteral("The store is in use by another process (lock file %1).").arg(path));
+        }
+        return R::failure(
+            QStringLiteral("Could not lock the file %1: %2").arg(path, systemError(code)));
+    }
+#endif
+    return R(std::move(lock));
+}
+
+FileLock::~FileLock() {
+    if (!file_.isOpen()) {
+        return;
+    }
+#ifdef Q_OS_WIN
+    OVERLAPPED overlapped{};
+    UnlockFileEx(nativeHandle(file_), 0, 1, 0, &overlapped);
+#else
+    ::flock(file_.handle(), LOCK_UN);
+#endif
+    file_.close();
+}
+
+namespace osfile {
+
+Status syncToDisk(QFile& file) {
+    if (!file.flush()) {
+        return Status::failure(file.errorString());
+    }
+#ifdef Q_OS_WIN
+    if (!FlushFileBuffers(nativeHandle(file))) {
+        return Status::failure(systemError(GetLastError()));
+    }
+#else
+#ifdef Q_OS_MACOS
+    // fsync on macOS stops at the drive's cache; F_FULLFSYNC goes through it.
+    if (::fcntl(file.handle(), F_FULLFSYNC) == 0) {
+        return success();
+    }
+#endif
+    if (::fsync(file.handle()) != 0) {
+        return Status::failure(systemError(errno));
+    }
+#endif
+    return success();
+}
+
+Status replaceFile(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    if (!MoveFileExW(source.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return Status::failure(systemError(GetLastError()));
+    }
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        return Status::failure(systemError(errno));
+    }
+    // The rename itself lives in the folder's entry list: sync the folder so
+    // that the new name survives a power loss. Failing here leaves a valid
+    // file either way, so it is not an error.
+    const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+#endif
+    return success();
+}
+
+}  // namespace osfile

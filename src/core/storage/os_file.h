@@ -1,0 +1,41 @@
+#pragma once
+// The few file operations whose portable Qt forms are not strong enough for a
+// crash-safe store: an exclusive inter-process lock on a lock file, a flush
+// that reaches the disk, and a rename that atomically replaces its target.
+
+#include "utils/result.h"
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+// Holds an exclusive lock on a lock file until it is destroyed. The lock
+// belongs to the open file, so a second acquire of the same file fails even
+// inside one process.
+class FileLock {
+public:
+    // Opens (creates or empties) `path` and locks it without waiting; fails
+    // when another holder has it.
+    static Result<std::unique_ptr<FileLock>> acquire(const QString& path);
+
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    FileLock() = default;
+    QFile file_;
+};
+
+namespace osfile {
+
+// Hands everything written through `file` to the disk itself, not only to
+// the operating system's cache.
+[[nodiscard]] Status syncToDisk(QFile& file);
+
+// Renames `from` to `to`, replacing `to` in one step: afterwards `to` is
+// either the old or the new file, never missing or partial.
+[[nodiscard]] Status replaceFile(const QString& from, const QString& to);
+
+}  // namespace osfile
