@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -44,12 +45,12 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("TrelvoClient"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRELVO_VERSION));
 
-    int exitCode = 0;
-    QCoro::connect(startUp(), &app, [&](int code) {
-        exitCode = code;
-        QCoreApplication::exit(code);
+    // Start once the event loop runs, so that quitting from the end of the
+    // start-up reaches a running loop.
+    QTimer::singleShot(0, &app, [&app] {
+        QCoro::connect(startUp(), &app, [](int code) { QCoreApplication::exit(code); });
     });
-    const int loopCode = QCoreApplication::exec();
+    const int exitCode = QCoreApplication::exec();
     ControllerRegistry::instance().reset();
-    return loopCode != 0 ? loopCode : exitCode;
+    return exitCode;
 }

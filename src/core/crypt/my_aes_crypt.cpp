@@ -49,8 +49,7 @@ Result<QByteArray> MyAesCrypt::encryptKey(QByteArrayView clearBytes, const PwdBy
 }
 
 Result<QByteArray> MyAesCrypt::encryptKeyWithNonce(QByteArrayView clearBytes,
-                                                   const PwdBytes& pwdBytes,
-                                                   QByteArrayView nonce) {
+                                                   const PwdBytes& pwdBytes, QByteArrayView nonce) {
     if (nonce.size() != nonceLength) {
         return Result<QByteArray>::failure(QStringLiteral("Invalid nonce length: ") +
                                            QString::number(nonce.size()));

@@ -23,7 +23,9 @@ using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxDeleter>;
 constexpr qsizetype keyLength = 32;
 constexpr qsizetype signatureLength = 64;
 
-const auto* u8(QByteArrayView v) { return reinterpret_cast<const unsigned char*>(v.data()); }
+const auto* u8(QByteArrayView v) {
+    return reinterpret_cast<const unsigned char*>(v.data());
+}
 
 // The reason OpenSSL gives for its last failure, and a clean error queue.
 QString opensslError(const char* what) {
@@ -34,11 +36,12 @@ QString opensslError(const char* what) {
     }
     char reason[256] = {};
     ERR_error_string_n(code, reason, sizeof reason);
-    return QString::fromLatin1(what) + QStringLiteral(" (") + QString::fromLatin1(reason) +
-           u')';
+    return QString::fromLatin1(what) + QStringLiteral(" (") + QString::fromLatin1(reason) + u')';
 }
 
-std::shared_ptr<evp_pkey_st> share(Pkey key) { return {key.release(), PkeyDeleter()}; }
+std::shared_ptr<evp_pkey_st> share(Pkey key) {
+    return {key.release(), PkeyDeleter()};
+}
 
 Result<QByteArray> rawPublicKey(EVP_PKEY* key) {
     QByteArray out(keyLength, '\0');
@@ -55,7 +58,8 @@ Result<QByteArray> rawPublicKey(EVP_PKEY* key) {
 std::optional<KeyPairEd> MyEcCrypt::createKeyPairEd() {
     auto pair = createKeyPairEdFromSeed(primitives::randomSecret(keyLength).view());
     if (!pair) {
-        Log::e(QStringLiteral("MyEcCrypt"), QStringLiteral("createKeyPairEd; error: ") + pair.error());
+        Log::e(QStringLiteral("MyEcCrypt"),
+               QStringLiteral("createKeyPairEd; error: ") + pair.error());
         return std::nullopt;
     }
     return std::move(pair).toOptional();
@@ -64,7 +68,8 @@ std::optional<KeyPairEd> MyEcCrypt::createKeyPairEd() {
 std::optional<KeyPairX> MyEcCrypt::createKeyPairX() {
     auto pair = createKeyPairXFromSeed(primitives::randomSecret(keyLength).view());
     if (!pair) {
-        Log::e(QStringLiteral("MyEcCrypt"), QStringLiteral("createKeyPairX; error: ") + pair.error());
+        Log::e(QStringLiteral("MyEcCrypt"),
+               QStringLiteral("createKeyPairX; error: ") + pair.error());
         return std::nullopt;
     }
     return std::move(pair).toOptional();
@@ -74,7 +79,8 @@ Result<KeyPairEd> MyEcCrypt::createKeyPairEdFromSeed(QByteArrayView seed) {
     if (seed.size() != keyLength) {
         return Result<KeyPairEd>::failure(QStringLiteral("Seed must have 32 bytes"));
     }
-    Pkey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, u8(seed), std::size_t(keyLength)));
+    Pkey key(
+        EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, u8(seed), std::size_t(keyLength)));
     if (!key) {
         return Result<KeyPairEd>::failure(opensslError("Cannot make the Ed25519 key"));
     }
@@ -94,7 +100,8 @@ Result<KeyPairX> MyEcCrypt::createKeyPairXFromSeed(QByteArrayView seed) {
     clamped[0] &= 0xF8;
     clamped[31] &= 0x7F;
     clamped[31] |= 0x40;
-    Pkey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, clamped.data(), clamped.size()));
+    Pkey key(
+        EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, clamped.data(), clamped.size()));
     if (!key) {
         return Result<KeyPairX>::failure(opensslError("Cannot make the X25519 key"));
     }
@@ -166,7 +173,8 @@ Result<bool> MyEcCrypt::verifySignature(const QString& text, const QString& sign
     Pkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, u8(publicKeyEd.bytes),
                                          std::size_t(keyLength)));
     MdCtx ctx(EVP_MD_CTX_new());
-    if (!key || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
+    if (!key || !ctx ||
+        EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
         return Result<bool>::failure(opensslError("Ed25519 verification failed"));
     }
     const QByteArray message = text.toUtf8();

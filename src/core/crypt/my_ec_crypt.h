@@ -64,7 +64,9 @@ public:
 private:
     friend class MyEcCrypt;
     KeyPairX(SecretBytes privateKey, PublicKeyX publicKey, std::shared_ptr<evp_pkey_st> key)
-        : privateKey_(std::move(privateKey)), publicKey_(std::move(publicKey)), key_(std::move(key)) {}
+        : privateKey_(std::move(privateKey)),
+          publicKey_(std::move(publicKey)),
+          key_(std::move(key)) {}
     SecretBytes privateKey_;
     PublicKeyX publicKey_;
     std::shared_ptr<evp_pkey_st> key_;

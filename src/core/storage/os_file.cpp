@@ -18,13 +18,17 @@
 namespace {
 
 #ifdef Q_OS_WIN
-HANDLE nativeHandle(QFile& file) { return reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())); }
+HANDLE nativeHandle(QFile& file) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+}
 
 QString systemError(DWORD code) {
     return QStringLiteral("system error %1").arg(code);
 }
 #else
-QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+QString systemError(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
 #endif
 
 }  // namespace

@@ -32,7 +32,8 @@ public:
     // default folder when `folder` is empty. A store already open in this
     // process under the same path is handed back as it is. With a key the
     // values are AES-256-CBC encrypted; the key must be exactly 32 bytes.
-    static Result<std::shared_ptr<RecordStore>> open(const QString& name, const QString& folder = {},
+    static Result<std::shared_ptr<RecordStore>> open(const QString& name,
+                                                     const QString& folder = {},
                                                      std::optional<SecretBytes> key = std::nullopt);
 
     // The folder used by open() without a folder.
@@ -78,5 +79,8 @@ public:
 private:
     struct Impl;
     explicit RecordStore(std::unique_ptr<Impl> impl);
+    // The automatic compaction after a write: runs when the replaced or
+    // deleted records are above 60 and above 15 % of the live ones.
+    void _compactIfNeeded();
     std::unique_ptr<Impl> d;
 };

@@ -41,8 +41,8 @@ bool crcPass(int crcLength, int idLength, const QString& text) {
     }
     const QString textLastDigits = text.right(crcLength);
     const QString crcLastDigits = crcValue.right(crcLength);
-    Log::d(tag, QStringLiteral("textLastDigits: %1; crcLastDigits: %1")
-                    .arg(QString(crcLength, u'*')));
+    Log::d(tag,
+           QStringLiteral("textLastDigits: %1; crcLastDigits: %1").arg(QString(crcLength, u'*')));
     if (textLastDigits != crcLastDigits) {
         return false;
     }

@@ -18,7 +18,7 @@ std::optional<QString> PathProvider::dataPathFor(const QString& platform, const 
     }
     if (platform == QLatin1String("windows")) {
         // A sibling of the application support folder.
-        const QString native = QDir::toNativeSeparators(supportPath);
+        const QString native = QString(supportPath).replace(u'/', u'\\');
         const qsizetype cut = native.lastIndexOf(u'\\');
         if (cut < 0) {
             return std::nullopt;

@@ -1,0 +1,7 @@
+#include "objects/api_server.h"
+
+#include <QUrl>
+
+QString ApiServer::host() const {
+    return QUrl(url).host().toLower();
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Asks a server for participation codes deposited for the profile.
+
+#include "protocol/value.h"
+
+#include <QString>
+
+[[nodiscard]] Value lotCodeRequest(const QString& eventId);

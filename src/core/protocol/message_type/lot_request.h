@@ -1,0 +1,8 @@
+#pragma once
+// Redeems a participation code: the code goes to the server encrypted for it.
+
+#include "protocol/value.h"
+
+#include <QString>
+
+[[nodiscard]] Value lotRequest(const QString& eventId, const QString& lotCodeEnc);

@@ -1,0 +1,12 @@
+#include "protocol/message_type/server_details_request.h"
+
+#include "protocol/message_type/message_date.h"
+
+Value serverDetailsRequest() {
+    Value map = Value::object();
+    map["Message-Type"] = "server-details-request";
+    map["Include-Events"] = true;
+    map["Include-Subgroups"] = true;
+    map["Date"] = messageDate();
+    return map;
+}

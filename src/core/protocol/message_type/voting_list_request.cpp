@@ -1,0 +1,12 @@
+#include "protocol/message_type/voting_list_request.h"
+
+#include "protocol/message_type/message_date.h"
+
+Value votingListRequest(const QString& eventId) {
+    Value map = Value::object();
+    map["Message-Type"] = "voting-list-request";
+    map["Date"] = messageDate();
+    map["Event-Id"] = toValue(eventId);
+    map["Voting-Status"] = "all";
+    return map;
+}

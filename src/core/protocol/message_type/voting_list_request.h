@@ -1,0 +1,8 @@
+#pragma once
+// Asks a server for all votings of an event.
+
+#include "protocol/value.h"
+
+#include <QString>
+
+[[nodiscard]] Value votingListRequest(const QString& eventId);

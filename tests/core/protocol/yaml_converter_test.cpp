@@ -1,0 +1,270 @@
+#include "protocol/yaml_converter.h"
+#include "utils/log.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+Result<Value> read(const std::string& text) {
+    return YamlConverter::_toMap(text);
+}
+
+// The value of "v" in the one-line map "v: <scalar>".
+Value scalar(const std::string& yaml) {
+    const Result<Value> map = read("v: " + yaml + "\n");
+    EXPECT_TRUE(map.ok()) << yaml << ": " << map.error().toStdString();
+    return map.ok() ? map->value("v", Value("<missing>")) : Value("<failed>");
+}
+
+class LogCapture {
+public:
+    LogCapture() {
+        Log::setSink([this](const QByteArray& line) { lines.append(QString::fromUtf8(line)); });
+    }
+    ~LogCapture() { Log::setSink({}); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    QStringList lines;
+};
+
+TEST(YamlConverterTest, ResolvesPlainScalarsByTheCoreSchema) {
+    const std::vector<std::pair<std::string, Value>> cases = {
+        // none
+        {"~", nullptr},
+        {"null", nullptr},
+        {"Null", nullptr},
+        {"NULL", nullptr},
+        {"", nullptr},
+        {"nULL", "nULL"},
+        // flags
+        {"true", true},
+        {"True", true},
+        {"TRUE", true},
+        {"false", false},
+        {"FALSE", false},
+        {"yes", "yes"},
+        {"off", "off"},
+        {"tRUE", "tRUE"},
+        // integers
+        {"42", 42},
+        {"0042", 42},
+        {"-17", -17},
+        {"+5", 5},
+        {"0x1F", 31},
+        {"0x1f", 31},
+        {"0o17", 15},
+        {"0X1F", "0X1F"},
+        {"-0x1F", "-0x1F"},
+        {"017", 17},
+        {"9223372036854775807", INT64_MAX},
+        {"18446744073709551615", UINT64_MAX},
+        {"99999999999999999999", 1e20},
+        {"1_000", "1_000"},
+        // reals
+        {"2.5", 2.5},
+        {"2.0", 2.0},
+        {"-.5", -0.5},
+        {"1.", 1.0},
+        {"1e5", 1e5},
+        {"1E+21", 1e21},
+        {"+2.5e-3", 2.5e-3},
+        {"1.e", "1.e"},
+        {".", "."},
+        {"NaN", "NaN"},
+        {"Infinity", "Infinity"},
+        // texts
+        {"ballot", "ballot"},
+        {"2024-05-03T14:07:09+02:00", "2024-05-03T14:07:09+02:00"},
+        {"IV==:CT==", "IV==:CT=="},
+        {"a # comment", "a"},
+        {"multi\n  line", "multi line"},
+    };
+    for (const auto& [yaml, expected] : cases) {
+        const Value value = scalar(yaml);
+        EXPECT_EQ(value, expected) << "plain scalar [" << yaml << "]";
+        EXPECT_EQ(value.type(), expected.type()) << "plain scalar [" << yaml << "]";
+    }
+}
+
+TEST(YamlConverterTest, KeepsQuotedAndBlockScalarsAsTexts) {
+    const std::vector<std::pair<std::string, Value>> cases = {
+        {"\"0042\"", "0042"},
+        {"'true'", "true"},
+        {"\"~\"", "~"},
+        {"''", ""},
+        {"\".inf\"", ".inf"},
+        {"\"Gut: \\\"ja\\\"\"", "Gut: \"ja\""},
+        {"\"a\\\\b\\n\\x41\\u00e4\"", "a\\b\nA\xC3\xA4"},
+        {"'it''s'", "it's"},
+        {"|-\n  12\n  13", "12\n13"},
+        {"|\n  12\n", "12\n"},
+        {">-\n  a\n  b\n\n  c", "a b\nc"},
+        {"|2-\n    ind\n  normal", "  ind\nnormal"},
+        // explicit tags are honoured
+        {"!!str 12", "12"},
+        {"!!str true", "true"},
+        {"!!int \"0x1F\"", 31},
+        {"!!int '42'", 42},
+        {"!!float 1", 1.0},
+        {"!!bool 'TRUE'", true},
+        {"!!null ''", nullptr},
+        {"! 12", "12"},
+        {"!custom 12", "12"},
+        {"!!binary AAEC", "AAEC"},
+    };
+    for (const auto& [yaml, expected] : cases) {
+        const Value value = scalar(yaml);
+        EXPECT_EQ(value, expected) << "scalar [" << yaml << "]";
+        EXPECT_EQ(value.type(), expected.type()) << "scalar [" << yaml << "]";
+    }
+}
+
+TEST(YamlConverterTest, ReadsNestedMapsAndListsInOrder) {
+    const Result<Value> map = read(
+        "Message-Type: event-list\n"
+        "Zeta: 1\n"
+        "Alpha:\n"
+        "  - id: \"1\"\n"
+        "    tags: [a, 2, {k: v}]\n"
+        "    data:\n"
+        "      nested: ~\n"
+        "  - plain\n"
+        "  -\n"
+        "  - - inner\n"
+        "Flow: {b: 1, a: [x]}\n");
+    ASSERT_TRUE(map.ok()) << map.error().toStdString();
+    const Value expected =
+        Value{{"Message-Type", "event-list"},
+              {"Zeta", 1},
+              {"Alpha", Value::array({Value{{"id", "1"},
+                                            {"tags", Value::array({"a", 2, Value{{"k", "v"}}})},
+                                            {"data", Value{{"nested", nullptr}}}},
+                                      "plain", nullptr, Value::array({"inner"})})},
+              {"Flow", Value{{"b", 1}, {"a", Value::array({"x"})}}}};
+    EXPECT_EQ(*map, expected);
+    EXPECT_EQ(map->begin().key(), "Message-Type");
+    EXPECT_EQ((++map->begin()).key(), "Zeta");  // insertion order, not sorted
+}
+
+TEST(YamlConverterTest, KeepsATopLevelList) {
+    const Result<Value> list = read("- a\n- b\n");
+    ASSERT_TRUE(list.ok());
+    EXPECT_EQ(*list, Value::array({"a", "b"}));
+}
+
+TEST(YamlConverterTest, ReadsCarriageReturnLineEnds) {
+    const Result<Value> map = read("Signature: 'abc'\r\nText: |\r\n  l1\r\n\r\n  l2\r\nN: 3\r\n");
+    ASSERT_TRUE(map.ok()) << map.error().toStdString();
+    EXPECT_EQ(*map, (Value{{"Signature", "abc"}, {"Text", "l1\n\nl2\n"}, {"N", 3}}));
+}
+
+TEST(YamlConverterTest, ResolvesAnchorsAndAliases) {
+    const Result<Value> map = read("a: &x {k: [1, 2]}\nb: *x\nc: &s text\nd: *s\n*s : key\n");
+    ASSERT_TRUE(map.ok()) << map.error().toStdString();
+    EXPECT_EQ(*map, (Value{{"a", Value{{"k", Value::array({1, 2})}}},
+                           {"b", Value{{"k", Value::array({1, 2})}}},
+                           {"c", "text"},
+                           {"d", "text"},
+                           {"text", "key"}}));
+}
+
+struct Rejected {
+    std::string yaml;
+    std::string errorPart;  // a piece of the error text
+};
+
+TEST(YamlConverterTest, RejectsWhatHasNoPlainValue) {
+    const std::vector<Rejected> cases = {
+        {"a: .inf\n", "the number .inf at line 1, column 4 is not finite"},
+        {"a: -.Inf\n", "not finite"},
+        {"a: [.NaN]\n", "not finite"},
+        {"a: 1e999\n", "out of range"},
+        {"a: !!float .nan\n", "not finite"},
+        {"1: a\n", "the map key 1 at line 1, column 1 is not a text"},
+        {"a:\n  true: x\n", "the map key true at line 2, column 3 is not a text"},
+        {"~: x\n", "the map key null"},
+        {": x\n", "the map key null"},
+        {"2.5: x\n", "the map key 2.5"},
+        {"? [a]\n: b\n", "a map key at line 1, column 3 is a list, not a text"},
+        {"{a: 1}: x\n", "is a map, not a text"},
+        {"a: 1\na: 2\n", "the map key 'a' appears twice"},
+        {"a: b: c\n", "YAML error at line 1, column 5: "},
+        {"a: \"open\n", "YAML error"},
+        {"a:\n  - x\n y: z\n", "YAML error at line 3"},
+        {"a: *nowhere\n", "unknown alias *nowhere"},
+        {"a: !!int x1\n", "'x1' at line 1, column 10 is not a valid !!int"},
+        {"a: !!bool yes\n", "not a valid !!bool"},
+        {"a: 1\n---\nb: 2\n", "more than one YAML document"},
+        {"just text", "Wrong Server Response, ist weder Liste noch Map"},
+        {"42", "Wrong Server Response, ist weder Liste noch Map"},
+        {"", "Wrong Server Response, ist weder Liste noch Map"},
+        {"# only a comment\n", "Wrong Server Response, ist weder Liste noch Map"},
+    };
+    for (const Rejected& c : cases) {
+        const Result<Value> result = read(c.yaml);
+        ASSERT_FALSE(result.ok()) << "accepted [" << c.yaml << "] as " << result->dump();
+        EXPECT_NE(result.error().indexOf(QString::fromStdString(c.errorPart)), -1)
+            << "[" << c.yaml << "] gave: " << result.error().toStdString();
+    }
+}
+
+TEST(YamlConverterTest, RejectsAliasBombs) {
+    std::string yaml = "a: &a [x, x, x, x, x, x, x, x, x, x]\n";
+    for (char name = 'b'; name <= 'j'; ++name) {
+        const std::string previous(1, char(name - 1));
+        yaml += std::string(1, name) + ": &" + std::string(1, name) + " [*" + previous + ", *" +
+                previous + ", *" + previous + ", *" + previous + ", *" + previous + ", *" +
+                previous + ", *" + previous + ", *" + previous + ", *" + previous + ", *" +
+                previous + "]\n";
+    }
+    const Result<Value> result = read(yaml);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().contains(QStringLiteral("aliases expand to too many nodes")))
+        << result.error().toStdString();
+}
+
+TEST(YamlConverterTest, RejectsNestingBeyondAThousandLevels) {
+    const auto nested = [](int depth) {
+        return "a: " + std::string(size_t(depth), '[') + std::string(size_t(depth), ']') + "\n";
+    };
+    EXPECT_TRUE(read(nested(999)).ok());
+    const Result<Value> deep = read(nested(100'000));
+    ASSERT_FALSE(deep.ok());
+    EXPECT_TRUE(deep.error().contains(QStringLiteral("nests deeper than 1000 levels")))
+        << deep.error().toStdString();
+}
+
+TEST(YamlConverterTest, ToMapGivesAnEmptyMapAndLogsWhenTheTextIsNoMap) {
+    LogCapture log;
+    EXPECT_EQ(YamlConverter::toMap(QStringLiteral("a: 1\nb: [x]\n")),
+              (Value{{"a", 1}, {"b", {"x"}}}));
+    EXPECT_EQ(YamlConverter::toMap(QStringLiteral("")), Value::object());
+    EXPECT_EQ(YamlConverter::toMap(QStringLiteral(" \n\t\n")), Value::object());
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(u'\n').toStdString();
+
+    EXPECT_EQ(YamlConverter::toMap(QStringLiteral("- a\n- b")), Value::object());
+    EXPECT_EQ(YamlConverter::toMap(QStringLiteral("a: b: c")), Value::object());
+    EXPECT_EQ(YamlConverter::toMap(QStringLiteral("1: x")), Value::object());
+    const QString all = log.lines.join(u'\n');
+    EXPECT_TRUE(all.contains(
+        QStringLiteral("YamlConverter [ERROR]: toMap(- a\n- b) => ERROR: the YAML text is a list")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("toMap(a: b: c) => ERROR: YAML error at line 1")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("toMap(1: x) => ERROR: the map key 1")))
+        << all.toStdString();
+}
+
+TEST(YamlConverterTest, ReadsUtf8TextsFromQString) {
+    const Value map = YamlConverter::toMap(QStringLiteral("Name: Jürgen ✓\nText: \"€\"\n"));
+    EXPECT_EQ(toQString(map["Name"]), QStringLiteral("Jürgen ✓"));
+    EXPECT_EQ(toQString(map["Text"]), QStringLiteral("€"));
+}
+
+}  // namespace
