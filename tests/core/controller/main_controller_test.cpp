@@ -39,7 +39,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TRELVO_DATA_DIR"), dataDir.path());
         client.setProcessEnvironment(env);
-        client.start(QStringLiteral(TRELVO_BINARY_DIR "/src/app/trelvo-client"), {});
+        client.start(QStringLiteral(TRELVO_CLIENT), {});
         EXPECT_TRUE(client.waitForFinished(30000));
         EXPECT_EQ(client.exitCode(), 0);
         return QString::fromUtf8(client.readAllStandardOutput());
