@@ -34,5 +34,12 @@ sanitize:
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The demo voting server in the foreground, with the demo data; it prints its
+# codes and the client settings (state in ~/.trelvo-demo-server, port 47443).
+.PHONY: demo-server
+demo-server: configure
+	@cmake --build --preset $(PRESET) --target trelvo-demo-server
+	@$(BUILD_DIR)/tools/demo-server/trelvo-demo-server $(DEMO_SERVER_ARGS)
+
 clean:
 	@rm -rf build

@@ -3,12 +3,17 @@
 #include "controller/controller_registry.h"
 #include "controller/lifecycle_controller.h"
 #include "controller/ws_controller.h"
+#include "objects/wallet.h"
+#include "storage/user_box.h"
+#include "utils/constants.h"
 #include "utils/log.h"
 #include "utils/path_provider.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 MainController::MainController(QObject* parent) : QObject(parent) {
     ControllerRegistry::instance().put(std::make_unique<LifeCycleController>());
@@ -133,4 +138,178 @@ QString MainController::getAppRev() {
 
 void MainController::_initWsController() {
     wsController = ControllerRegistry::instance().put(std::make_unique<WsController>(), true);
+}
+
+// ---------------------------------------------------------------------------
+// The current profile
+
+bool MainController::onWalletDecrypted(std::shared_ptr<Wallet> newWallet) {
+    if (!newWallet || !newWallet->walletAccount) {
+        Log::e(tag_, QStringLiteral("onWalletDecrypted: no profile"));
+        return false;
+    }
+    wallet = std::move(newWallet);
+    wallet->updateWalletDateU();
+    const bool saved = _saveWalletInBox();
+    if (appBox) {
+        if (Status written =
+                appBox->setValue(AppBoxEnum::lastWallet, wallet->walletAccount->walledId());
+            !written) {
+            Log::w(tag_, QStringLiteral("onWalletDecrypted: ") + written.error());
+        }
+    }
+    _initUserBox();
+    if (wsController) {
+        wsController->activate();
+    }
+    return saved;
+}
+
+bool MainController::onWalletChanged(bool updateNotification) {
+    Q_UNUSED(updateNotification)
+    if (!wallet) {
+        Log::e(tag_, QStringLiteral("onWalletChanged: no current profile"));
+        return false;
+    }
+    wallet->updateWalletDateU();
+    return _saveWalletInBox();
+}
+
+bool MainController::_saveWalletInBox() {
+    Log::d(tag_, QStringLiteral("_saveWalletInBox()"));
+    if (!wallet || !wallet->walletAccount || !walletsBox) {
+        Log::e(tag_, QStringLiteral("_saveWalletInBox: no profile or no profile store"));
+        return false;
+    }
+    const QString yamlWallet = wallet->toYaml();
+    const QString id = wallet->walletAccount->walledId();
+    if (id.isEmpty()) {
+        Log::e(tag_, QStringLiteral("_saveWalletInBox: the profile has no id (locked?)"));
+        return false;
+    }
+    Status written = walletsBox->put(id, yamlWallet);
+    if (written) {
+        written = walletsBox->flush();
+    }
+    if (written) {
+        written = walletsBox->compact();
+    }
+    if (!written) {
+        Log::e(tag_, QStringLiteral("_saveWalletInBox: ") + written.error());
+        return false;
+    }
+    // The text carries the encrypted private keys; the log only names its size.
+    Log::d(tag_,
+           QStringLiteral("_saveWalletInBox; yamlWallet: <%1 characters>").arg(yamlWallet.size()));
+    return true;
+}
+
+bool MainController::_initUserBox() {
+    Log::d(tag_, QStringLiteral("_initMainBox()"));
+    if (!wallet || !wallet->pwdBytes || !wallet->walletAccount) {
+        return false;
+    }
+    Log::d(tag_,
+           QStringLiteral("_initMainBox(); wallet != null && wallet!.pwdBytes != null => initBox"));
+    const std::optional<PublicKeyX> publicKeyX = wallet->walletAccount->publicKeyX();
+    const std::optional<SecretBytes> key = wallet->pwdForStringsHashed();
+    if (!publicKeyX || !key) {
+        Log::e(tag_, QStringLiteral("_initUserBox: the profile's keys are not open"));
+        return false;
+    }
+    auto box = std::make_shared<UserBox>();
+    if (Status opened = box->initBox(*publicKeyX, *key, appDataPath.value_or(QString())); !opened) {
+        Log::e(tag_, QStringLiteral("_initUserBox: ") + opened.error());
+        return false;
+    }
+    userBox = std::move(box);
+    return true;
+}
+
+std::vector<std::shared_ptr<Wallet>> MainController::walletsInBox() const {
+    std::vector<std::shared_ptr<Wallet>> wallets;
+    if (!walletsBox) {
+        return wallets;
+    }
+    for (const StoreValue& value : walletsBox->values()) {
+        const QString* text = std::get_if<QString>(&value);
+        if (text == nullptr) {
+            continue;
+        }
+        if (std::shared_ptr<Wallet> stored = Wallet::fromYaml(*text)) {
+            wallets.push_back(std::move(stored));
+        }
+    }
+    // Latest change first; a profile without a change time goes last.
+    std::stable_sort(wallets.begin(), wallets.end(), [](const auto& a, const auto& b) {
+        const auto& timeA = a->walletAccount->dateU;
+        const auto& timeB = b->walletAccount->dateU;
+        if (!timeB) {
+            return timeA.has_value();
+        }
+        return timeA && *timeA > *timeB;
+    });
+    return wallets;
+}
+
+std::optional<QString> MainController::getYamlWallet(const QString& walletId) const {
+    if (!walletsBox) {
+        return std::nullopt;
+    }
+    const std::optional<StoreValue> value = walletsBox->get(walletId);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (const QString* text = std::get_if<QString>(&*value)) {
+        return *text;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> MainController::lockWallet() {
+    wallet.reset();
+    if (wsController) {
+        co_await wsController->closeWs();
+    }
+}
+
+bool MainController::deleteWallet() {
+    QString id;
+    if (wallet && wallet->walletAccount) {
+        id = wallet->walletAccount->walledId();
+    }
+    wallet.reset();
+    if (id.isEmpty() || !walletsBox) {
+        return false;
+    }
+    Status removed = walletsBox->remove(id);
+    if (removed) {
+        removed = walletsBox->flush();
+    }
+    if (removed) {
+        removed = walletsBox->compact();
+    }
+    if (!removed) {
+        Log::e(tag_, QStringLiteral("deleteWallet: ") + removed.error());
+        return false;
+    }
+    return true;
+}
+
+QString MainController::walletFileName(const QDateTime& now) const {
+    QString fileName = QStringLiteral("Trelvo-{n}-{d}.txt");
+    const qsizetype date = fileName.indexOf(QStringLiteral("{d}"));
+    fileName.replace(date, 3, now.toString(QStringLiteral("yy-MM-dd-HHmm")));
+    if (wallet && wallet->walletAccount) {
+        const qsizetype name = fileName.indexOf(QStringLiteral("{n}"));
+        fileName.replace(name, 3, Constants::fileNameRegExp(wallet->walletAccount->name));
+    }
+    return fileName;
+}
+
+QString MainController::currentWalletAppBarTitle() const {
+    if (!wallet || !wallet->walletAccount || !extendedAppMode) {
+        return QString();
+    }
+    return QLatin1Char('(') + wallet->walletAccount->title() + QLatin1Char(')');
 }

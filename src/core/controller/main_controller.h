@@ -1,11 +1,13 @@
 #pragma once
 // The application-wide controller: finds the data folder, opens the profile
 // and settings stores, guards the data folder with a lock file, keeps the
-// display settings and, once a profile is unlocked, the current profile.
+// display settings and, once a profile is unlocked, the current profile:
+// every change of the profile ends in onWalletChanged, its only save path.
 
 #include "storage/app_box.h"
 #include "storage/record_store.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -13,7 +15,10 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+class UserBox;
+class Wallet;
 class WsController;
 
 class MainController : public QObject {
@@ -44,12 +49,39 @@ public:
     void setSlowMachine(bool value);
     void setExtendedAppMode(bool value);
 
+    // The current profile. The store writes are synchronous; each yields
+    // false (and logs) when the store could not take it.
+
+    // Makes a freshly unlocked profile current: stamps and stores it,
+    // remembers it as the last used one and opens its per-profile store.
+    bool onWalletDecrypted(std::shared_ptr<Wallet> newWallet);
+    // Stamps the change time of the current profile and stores it. The flag
+    // is accepted for the callers' sake and changes nothing.
+    bool onWalletChanged(bool updateNotification = true);
+    // Puts the current profile's text under its id, then flushes and
+    // compacts the store, so the file holds one record per profile.
+    bool _saveWalletInBox();
+    bool _initUserBox();
+    // Every stored profile that reads, latest change first.
+    [[nodiscard]] std::vector<std::shared_ptr<Wallet>> walletsInBox() const;
+    [[nodiscard]] std::optional<QString> getYamlWallet(const QString& walletId) const;
+    // Forgets the current profile; its per-profile store stays open.
+    QCoro::Task<> lockWallet();
+    // Deletes the current profile from the store and forgets it.
+    bool deleteWallet();
+    // "Trelvo-{n}-{d}.txt" with the profile name and the time.
+    [[nodiscard]] QString walletFileName(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // "(name)" (or the participant id) in extended mode while a profile is current.
+    [[nodiscard]] QString currentWalletAppBarTitle() const;
+
     [[nodiscard]] static QString getAppRev();
     [[nodiscard]] static constexpr bool isDesktopOrWeb() { return true; }
 
     std::optional<QString> appDataPath;
     WsController* wsController = nullptr;
     bool fullScreen = false;
+    std::shared_ptr<Wallet> wallet;
+    std::shared_ptr<UserBox> userBox;
     AppBox* appBox = nullptr;
     std::shared_ptr<RecordStore> walletsBox;
     bool storeOpenFailed = false;

@@ -1,9 +1,52 @@
 #pragma once
-// One voting of an event.
+// One voting of an event: its options, rules, comments, the votes entered
+// and, once finished, its result.
+
+#include "objects/client_data.h"
+#include "objects/comment_rules.h"
+#include "objects/status_icon.h"
+#include "objects/voting_comment.h"
+#include "objects/voting_option.h"
+#include "objects/voting_result.h"
+#include "protocol/value.h"
+#include "utils/result.h"
 
 #include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 class Voting {
 public:
     QString id;
+    QString title = QStringLiteral("n.a");
+    QString status = QStringLiteral("n.a");
+    QString type = QStringLiteral("n.a");
+    ClientData clientData;
+    std::vector<std::shared_ptr<VotingOption>> options;
+    VotingResult votingResult;
+    std::optional<CommentRules> commentRules;
+    std::optional<VotingComment> votingComment;
+
+    // Options that cannot be read are logged and skipped; any other value of
+    // the wrong kind fails the read.
+    [[nodiscard]] static Result<std::shared_ptr<Voting>> fromMap(const Value& map);
+
+    [[nodiscard]] StatusIcon statusIcon() const;
+
+    void _initComments();
+    void _addVotingCommentToEvent();
+    void _addVotingCommentToOptions();
+
+    // Makes `option` the only chosen one.
+    void setVoteSingle(VotingOption& option);
+    // Chooses or un-chooses `option`; false, changing nothing, when the type
+    // allows no further choice.
+    [[nodiscard]] bool setVoteMulti(VotingOption& option, bool selected);
+
+    // The ballot entry of one option.
+    [[nodiscard]] Value votingOptionToMap(const VotingOption& option) const;
+    // The comment on the whole voting that goes into the ballot, if any.
+    [[nodiscard]] std::optional<QString> ballotVotingComment() const;
 };

@@ -145,10 +145,32 @@ bool parsesAsNumber(string_view s) {
 constexpr std::array<string_view, 16> kQuoteTriggers = {": ", "[", "]", "{",  "}", ">", "!", "*",
                                                         "&",  "|", "%", " #", "`", "@", ",", "?"};
 
+// A complete YAML single-quoted scalar ('...' with inner quotes doubled). The
+// program builds such texts on purpose, an event reference such as '#abc',
+// so that the peer reads the text between the quotes: they stay as they are.
+bool isSingleQuotedScalar(string_view t) {
+    if (t.size() < 2 || t.front() != '\'' || t.back() != '\'') {
+        return false;
+    }
+    const string_view inner = t.substr(1, t.size() - 2);
+    for (size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] == '\'') {
+            if (i + 1 >= inner.size() || inner[i + 1] != '\'') {
+                return false;
+            }
+            ++i;
+        }
+    }
+    return true;
+}
+
 // Beyond the triggers above, a plain scalar must not start with these
 // indicators, nor end with a colon, or it would not read back as the text.
 bool breaksPlainForm(string_view t) {
     const char first = t.front();
+    if (first == '\'' && isSingleQuotedScalar(t)) {
+        return false;
+    }
     if (first == '#' || first == '\'' || first == '"') {
         return true;
     }

@@ -173,7 +173,12 @@ TEST(YamlWriterTest, QuotesExactlyTheTextsThatNeedIt) {
         {"- x", "K: \"- x\""},
         {"-", "K: \"-\""},
         {"Hinweis:", "K: \"Hinweis:\""},
-        {"'x'", "K: \"'x'\""},
+        // a complete single-quoted scalar is the program's own event
+        // reference: it goes out as it is; a broken one is quoted
+        {"'#abc'", "K: '#abc'"},
+        {"'it''s'", "K: 'it''s'"},
+        {"'x", "K: \"'x\""},
+        {"'a'b'", "K: \"'a'b'\""},
         {"\"x", "K: \"\\\"x\""},
         {"a\tb", "K: a\tb"},
         {"a\t#b", "K: \"a\t#b\""},
@@ -307,7 +312,7 @@ TEST(YamlWriterTest, WrittenTextsReadBackAsTheSameValues) {
                                       "-",
                                       "?",
                                       "x:",
-                                      "'q'",
+                                      "'q",
                                       "\"q",
                                       "back\\slash",
                                       "tab\tin",

@@ -1,0 +1,68 @@
+#pragma once
+// The UI port: everything a controller needs from the screen, without
+// touching widgets. The desktop window implements it with pages and dialogs,
+// the command-line client with prompts, tests with a scripted fake.
+
+#include "utils/result.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <any>
+#include <memory>
+#include <optional>
+
+// A request to open a screen: a small typed struct per screen, derived from
+// this base (for example DecryptWalletPageRequest{wallet}). The screen hands
+// back a result when it closes.
+struct PageRequest {
+    virtual ~PageRequest() = default;
+    // A stable name of the screen, for logs and fakes ("DecryptWalletPage").
+    [[nodiscard]] virtual QString pageName() const = 0;
+};
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+
+    // The registered port of this run (desktop window, terminal, or a test's fake).
+    [[nodiscard]] static Interaction* current();
+    static void setCurrent(Interaction* port);
+
+    // Opens the screen on top and resumes with what it handed back when it
+    // closed (an empty std::any when it handed back nothing).
+    virtual QCoro::Task<std::any> push(std::shared_ptr<PageRequest> request) = 0;
+    // Closes the top screen, handing `result` to whoever pushed it.
+    virtual void pop(std::any result = {}) = 0;
+    // Replaces every open screen by a new home screen.
+    virtual void replaceWithHome() = 0;
+    // Replaces the top screen by another one (the pusher of the old one
+    // receives what the new one hands back).
+    virtual void replaceTop(std::shared_ptr<PageRequest> request) = 0;
+
+    // Dialogs; each resumes when the user closed it.
+    virtual QCoro::Task<> showInformation(QString title, QString text, QString button) = 0;
+    // True for the confirming button.
+    virtual QCoro::Task<bool> confirm(QString title, QString text, QString yes, QString no) = 0;
+    virtual QCoro::Task<> showAlert(QString title, QString text) = 0;
+    // An information dialog shown without waiting for the user.
+    virtual void showInformationLater(QString title, QString text) = 0;
+
+    // A short note at the bottom of the screen.
+    virtual void showMessageBar(QString text) = 0;
+    virtual void copyToClipboard(QString text) = 0;
+    // Opens the address with the platform's handler; fails with
+    // "Could not launch " + url when the platform cannot.
+    virtual Status openUrl(QString url) = 0;
+
+    // File pickers; none when the user cancelled.
+    virtual QCoro::Task<std::optional<QString>> pickFileToOpen(QString title,
+                                                               QStringList suffixes) = 0;
+    virtual QCoro::Task<std::optional<QString>> pickFileToSave(QString title,
+                                                               QString suggestedName) = 0;
+
+    // Shows the window and gives it the focus (desktop).
+    virtual void bringToFront() = 0;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// The rules an event gives for participant credentials. The client keeps
+// nothing of them; reading only checks that the event map is well formed.
+
+#include "protocol/value.h"
+#include "utils/result.h"
+
+class CredentialRules {
+public:
+    [[nodiscard]] static Result<CredentialRules> fromMap(const Value& map);
+};

@@ -1,0 +1,11 @@
+#pragma once
+// The rules an event gives for participant names. The client keeps nothing
+// of them; reading only checks that the event map is well formed.
+
+#include "protocol/value.h"
+#include "utils/result.h"
+
+class NamingRules {
+public:
+    [[nodiscard]] static Result<NamingRules> fromMap(const Value& map);
+};

@@ -1,0 +1,10 @@
+#include "objects/voting_comment.h"
+
+#include "objects/comment_rules.h"
+#include "objects/voting_option.h"
+
+bool VotingComment::commentRequiredForOption(const CommentRules& rules,
+                                             const VotingOption& option) {
+    return rules.mandateType == 2 && option.vote.has_value() &&
+           rules.mandateValues.contains(*option.vote);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// How many votings of an event are in each status.
+
+#include "protocol/value.h"
+#include "utils/result.h"
+
+class VotingCount {
+public:
+    qint64 idle = 0;
+    qint64 open = 0;
+    qint64 closed = 0;
+    qint64 finished = 0;
+
+    // Every count defaults to 0; a count that is not an integer fails the read.
+    [[nodiscard]] static Result<VotingCount> fromMap(const Value& map);
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Busy indicators in the program's three sizes, and the busy cover that
+// screens put over their body while their controller works.
+
+#include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/loader_box.h"
+
+class Widgets {
+public:
+    [[nodiscard]] static BusyIndicator* loaderS(QWidget* parent = nullptr);
+    [[nodiscard]] static BusyIndicator* loaderM(QWidget* parent = nullptr);
+    [[nodiscard]] static BusyIndicator* loaderL(QWidget* parent = nullptr);
+    // Takes `body` into a new LoaderBox, covered while `busy`.
+    [[nodiscard]] static LoaderBox* loaderBox(QWidget* body, bool busy, QWidget* parent = nullptr);
+};

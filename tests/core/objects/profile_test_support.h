@@ -1,0 +1,75 @@
+#pragma once
+// Helpers for tests of the profile: a started MainController on a fresh data
+// folder (real store files), new unlocked profiles, and a log capture.
+
+#include "controller/controller_registry.h"
+#include "controller/main_controller.h"
+#include "objects/wallet.h"
+#include "support/scoped_env.h"
+#include "utils/log.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The MainController of a run, registered as the program registers it, with
+// its stores in a fresh data folder.
+class ProfileHome {
+public:
+    ProfileHome() : dataDirEnv_("TRELVO_DATA_DIR", dataDir.path().toUtf8()) {
+        controller = ControllerRegistry::instance().put(std::make_unique<MainController>(), true);
+        QCoro::waitFor(controller->initController());
+        EXPECT_FALSE(controller->storeOpenFailed);
+    }
+    ~ProfileHome() {
+        controller->lockFileDelete();
+        ControllerRegistry::instance().reset();
+    }
+    ProfileHome(const ProfileHome&) = delete;
+    ProfileHome& operator=(const ProfileHome&) = delete;
+
+    QTemporaryDir dataDir;
+    MainController* controller = nullptr;
+
+private:
+    ScopedEnv dataDirEnv_;
+};
+
+// A new profile as the creation screen makes it: own account with fresh keys
+// encrypted with the password, unlocked.
+inline std::shared_ptr<Wallet> newUnlockedWallet(const QString& name, const QString& password) {
+    auto wallet = std::make_shared<Wallet>();
+    wallet->walletAccount = std::make_shared<Account>(Mode::wallet);
+    wallet->walletAccount->name = name;
+    EXPECT_TRUE(wallet->walletAccount->createNewKeys());
+    wallet->pwdBytes = pwdBytesFromText(password);
+    EXPECT_TRUE(wallet->walletAccount->encryptKeys(*wallet->pwdBytes));
+    return wallet;
+}
+
+class LogCapture {
+public:
+    LogCapture() {
+        Log::setSink([this](const QByteArray& line) { lines.append(QString::fromUtf8(line)); });
+    }
+    ~LogCapture() { Log::setSink({}); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    [[nodiscard]] bool contains(const QString& text) const {
+        for (const QString& line : lines) {
+            if (line.contains(text)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    [[nodiscard]] QString all() const { return lines.join(QLatin1Char('\n')); }
+
+    QStringList lines;
+};

@@ -1,0 +1,14 @@
+#include "support/gui/screenshot.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+QString saveScreenshot(QWidget* widget, const QString& name) {
+    const QString folder = QStringLiteral(TRELVO_BINARY_DIR "/screenshots");
+    if (!QDir().mkpath(folder)) {
+        return {};
+    }
+    const QString path = folder + u'/' + name + QStringLiteral(".png");
+    return widget->grab().save(path, "PNG") ? path : QString();
+}

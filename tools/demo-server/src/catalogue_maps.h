@@ -1,0 +1,31 @@
+#pragma once
+// The maps in which a voting server describes its groups, events and votings
+// to clients. Display data ("client_data") travels as an inner YAML text.
+
+#include "ballot_box.h"
+#include "demo_data.h"
+#include "protocol/value.h"
+
+#include <QString>
+
+class CatalogueMaps {
+public:
+    [[nodiscard]] static Value groupMap(const DemoGroup& group);
+
+    struct EventExtras {
+        bool includeVotingCount = false;
+        bool includeOpenVotings = false;
+        bool lotCodeDeposited = false;
+    };
+    [[nodiscard]] static Value eventMap(const DemoEvent& event, const EventExtras& extras,
+                                        const BallotBox& ballots);
+
+    // A finished voting carries its result; a voting with comment rules its rules.
+    [[nodiscard]] static Value votingMap(const DemoEvent& event, const DemoVoting& voting,
+                                         const BallotBox& ballots);
+
+    // The inner YAML document of a client data map; "" for none. Texts of
+    // several lines are written double-quoted with escapes, because the outer
+    // message drops blank lines inside a block, and markdown needs them.
+    [[nodiscard]] static QString clientDataText(const Value& clientData);
+};

@@ -1,0 +1,307 @@
+#include "demo_http_server.h"
+
+#include "envelope.h"
+#include "protocol/s_utils.h"
+#include "protocol/yaml_writer.h"
+#include "request_log.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+const QByteArray kYaml = QByteArrayLiteral("text/plain; charset=utf-8");
+const QString kVerify = QStringLiteral("/verify");
+
+QByteArray methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+        case QHttpServerRequest::Method::Get:
+            return QByteArrayLiteral("GET");
+        case QHttpServerRequest::Method::Post:
+            return QByteArrayLiteral("POST");
+        case QHttpServerRequest::Method::Delete:
+            return QByteArrayLiteral("DELETE");
+        case QHttpServerRequest::Method::Put:
+            return QByteArrayLiteral("PUT");
+        default:
+            return QByteArrayLiteral("OTHER");
+    }
+}
+
+WebAnswer notFound() {
+    return WebAnswer::text(QByteArrayLiteral("Not found\n"), 404);
+}
+
+WebAnswer yaml(const Value& map) {
+    return {200, kYaml, QByteArray::fromStdString(YamlWriter::writeUtf8(map)), {}};
+}
+
+Value rejectionNotice(const Rejection& rejection) {
+    return Value{{"Message-Type", "rejection-notice"},
+                 {"Rejection-Code", rejection.code},
+                 {"Rejection-Reason", rejection.reason.toStdString()}};
+}
+
+Value jsonBody(const QByteArray& body) {
+    return Value::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+}
+
+WebAnswer adminError(const QString& text, int status = 400) {
+    return WebAnswer::json(Value{{"error", text.toStdString()}}, status);
+}
+
+}  // namespace
+
+DemoHttpServer::DemoHttpServer(DemoUpdate update, QObject* parent)
+    : QAbstractHttpServer(parent), update_(std::move(update)) {}
+
+DemoHttpServer::~DemoHttpServer() = default;
+
+Result<quint16> DemoHttpServer::start(quint16 port, const CertificateSet& certificates) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    configuration.setLocalCertificate(QSslCertificate(certificates.serverPem, QSsl::Pem));
+    configuration.setPrivateKey(QSslKey(certificates.serverKeyPem, QSsl::Ec, QSsl::Pem));
+    tcp_ = new QSslServer(this);
+    tcp_->setSslConfiguration(configuration);
+    if (!tcp_->listen(QHostAddress::LocalHost, port)) {
+        return Result<quint16>::failure(
+            QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(tcp_->errorString()));
+    }
+    bind(tcp_);
+    return tcp_->serverPort();
+}
+
+void DemoHttpServer::addVotingServer(std::unique_ptr<VotingServer> server) {
+    servers_.push_back(std::move(server));
+}
+
+bool DemoHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    const Incoming incoming{methodName(request.method()),
+                            request.url().path(),
+                            request.query(),
+                            request.body(),
+                            request.url().host(),
+                            request.value(QByteArrayLiteral("X-Trelvo-Demo-Fault"))};
+    const QString target =
+        incoming.path + (incoming.query.isEmpty() ? QString() : u'?' + incoming.query.toString());
+    RequestLog::request(incoming.method, target, incoming.body);
+
+    const Outcome outcome = _route(incoming);
+    const QString faultName = outcome.fault ? Fault::nameOf(outcome.fault->kind) : QString();
+    if (outcome.fault && outcome.fault->kind == Fault::Kind::silent) {
+        RequestLog::note(QStringLiteral("no answer for %1 [fault: silent]").arg(target));
+        return true;
+    }
+    if (outcome.fault && outcome.fault->kind == Fault::Kind::delay) {
+        // The request object lives as long as its connection; the guard
+        // tells whether the client still waits when the delay is over.
+        const QPointer<QTcpSocket> guard(socket);
+        const QHttpServerRequest* pending = &request;
+        const int delay = outcome.fault->delayMs;
+        RequestLog::note(
+            QStringLiteral("answer for %1 delayed by %2 ms [fault: delay]").arg(target).arg(delay));
+        QTimer::singleShot(delay, this, [this, guard, pending, target, answer = outcome.answer] {
+            if (!guard || guard->state() != QAbstractSocket::ConnectedState) {
+                RequestLog::note(
+                    QStringLiteral("delayed answer for %1 dropped: the client left").arg(target));
+                return;
+            }
+            RequestLog::answer(target, answer.status, answer.body, QStringLiteral("delayed"));
+            _write(*pending, guard.data(), answer);
+        });
+        return true;
+    }
+    RequestLog::answer(target, outcome.answer.status, outcome.answer.body,
+                       faultName.isEmpty() ? QString() : QStringLiteral("fault: ") + faultName);
+    _write(request, socket, outcome.answer);
+    return true;
+}
+
+void DemoHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+    _write(request, socket, notFound());
+}
+
+DemoHttpServer::Outcome DemoHttpServer::_route(const Incoming& request) {
+    const QString& path = request.path;
+    if (path.startsWith(u"/admin/")) {
+        return {_admin(request), std::nullopt};
+    }
+    for (const auto& server : servers_) {
+        const QString base = u'/' + server->path();
+        if (path == base && request.method == "POST") {
+            return _votingMessage(*server, request);
+        }
+        const QString verifyBase = base + kVerify;
+        if (server->verification() != nullptr &&
+            (path == verifyBase || path.startsWith(verifyBase + u'/'))) {
+            const std::optional<Fault> fault = faults_.take(path, {}, request.faultHeader);
+            WebAnswer answer = server->verification()->handle(
+                request.method, path.mid(verifyBase.size()), request.query, request.body);
+            return {fault ? _faulty(*fault, std::move(answer)) : std::move(answer), fault};
+        }
+    }
+    const std::optional<Fault> fault = faults_.take(path, {}, request.faultHeader);
+    WebAnswer answer = notFound();
+    if (path == kServerListPath && request.method == "POST") {
+        answer = _serverList();
+    } else if (path == u"/revision/index.yaml.php" && request.method == "GET") {
+        answer = _updateIndex();
+    }
+    return {fault ? _faulty(*fault, std::move(answer)) : std::move(answer), fault};
+}
+
+DemoHttpServer::Outcome DemoHttpServer::_votingMessage(VotingServer& server,
+                                                       const Incoming& request) {
+    const OrRejection<IncomingMessage> read =
+        Envelope::read(QString::fromUtf8(request.body), request.host);
+    const auto* message = std::get_if<IncomingMessage>(&read);
+    const std::optional<Fault> fault = faults_.take(
+        request.path, message != nullptr ? message->type : QString(), request.faultHeader);
+    if (fault && fault->kind != Fault::Kind::delay && fault->kind != Fault::Kind::badSignature) {
+        // The server "failed": the request is not processed at all.
+        if (fault->kind == Fault::Kind::failureNotice) {
+            const Value notice{{"Message-Type", "failure-notice"},
+                               {"Failure-Description",
+                                "Der Demo-Server hat absichtlich versagt (fault injection)"}};
+            Result<QString> text = Envelope::write(notice, server.signingKey());
+            return {{200, kYaml, text.ok() ? text->toUtf8() : QByteArray(), {}}, fault};
+        }
+        return {_faulty(*fault, {}), fault};
+    }
+    Value answer;
+    if (message == nullptr) {
+        answer = rejectionNotice(std::get<Rejection>(read));
+    } else {
+        OrRejection<Value> handled = server.handle(*message);
+        answer = std::holds_alternative<Value>(handled)
+                     ? std::move(std::get<Value>(handled))
+                     : rejectionNotice(std::get<Rejection>(handled));
+    }
+    Result<QString> text = fault && fault->kind == Fault::Kind::badSignature
+                               ? Envelope::writeWithBadSignature(answer, server.signingKey())
+                               : Envelope::write(answer, server.signingKey());
+    if (!text) {
+        return {WebAnswer::text(text.error().toUtf8(), 500), fault};
+    }
+    return {{200, kYaml, text->toUtf8(), {}}, fault};
+}
+
+WebAnswer DemoHttpServer::_serverList() const {
+    Value list = Value::array();
+    for (const auto& server : servers_) {
+        list.push_back(server->serverListEntry());
+    }
+    return yaml(Value{{"Message-Type", "server-list"}, {"Server-List", std::move(list)}});
+}
+
+WebAnswer DemoHttpServer::_updateIndex() const {
+    return yaml(Value{{"App-Revision", update_.revision.toStdString()},
+                      {"App-Filename", update_.filename.toStdString()},
+                      {"App-Dir", update_.dir.toStdString()}});
+}
+
+WebAnswer DemoHttpServer::_faulty(const Fault& fault, WebAnswer regular) {
+    switch (fault.kind) {
+        case Fault::Kind::http500:
+            return WebAnswer::text(QByteArrayLiteral("Internal Server Error (fault injection)\n"),
+                                   500);
+        case Fault::Kind::notYaml:
+            return WebAnswer::text(QByteArrayLiteral("Dies ist keine YAML-Antwort"));
+        default:
+            return regular;
+    }
+}
+
+VotingServer* DemoHttpServer::_server(const QString& path) const {
+    for (const auto& server : servers_) {
+        if (server->path() == path) {
+            return server.get();
+        }
+    }
+    return nullptr;
+}
+
+WebAnswer DemoHttpServer::_admin(const Incoming& request) {
+    const QString what = request.path.mid(7);  // after "/admin/"
+    const Value body = jsonBody(request.body);
+    const QString serverPath = request.query.hasQueryItem(QStringLiteral("server"))
+                                   ? request.query.queryItemValue(QStringLiteral("server"))
+                                   : SUtils::mapValueTextForm(body, "server");
+    VotingServer* server = _server(serverPath);
+
+    if (what == u"ballots" || what == u"participants") {
+        const auto dump = [&what](const VotingServer& each) {
+            return what == u"ballots" ? each.ballotsJson() : each.participantsJson();
+        };
+        if (server != nullptr) {
+            return WebAnswer::json(dump(*server));
+        }
+        Value all = Value::object();
+        for (const auto& each : servers_) {
+            all[each->path().toStdString()] = dump(*each);
+        }
+        return WebAnswer::json(all);
+    }
+    if (what == u"faults") {
+        if (request.method == "DELETE") {
+            faults_.clear();
+        } else if (request.method == "POST") {
+            Result<FaultInjector::Rule> rule = FaultInjector::ruleFromJson(body);
+            if (!rule) {
+                return adminError(rule.error());
+            }
+            faults_.add(std::move(*rule));
+        }
+        return WebAnswer::json(faults_.toJson());
+    }
+    if (what == u"update" && request.method == "POST") {
+        update_.revision = SUtils::mapValueTextForm(body, "revision", update_.revision);
+        update_.filename = SUtils::mapValueTextForm(body, "filename", update_.filename);
+        update_.dir = SUtils::mapValueTextForm(body, "dir", update_.dir);
+        return WebAnswer::json(Value{{"revision", update_.revision.toStdString()}});
+    }
+    if (server == nullptr) {
+        return adminError(QStringLiteral("unknown server \"%1\"").arg(serverPath), 404);
+    }
+    const QString eventId = SUtils::mapValueTextForm(body, "event");
+    if (what == u"voting-status" && request.method == "POST") {
+        if (!server->setVotingStatus(eventId, SUtils::mapValueTextForm(body, "voting"),
+                                     SUtils::mapValueTextForm(body, "status"))) {
+            return adminError(QStringLiteral("unknown event, voting or status"), 404);
+        }
+        return WebAnswer::json(Value{{"ok", true}});
+    }
+    if (what == u"lot-codes" && request.method == "POST") {
+        const int count = int(SUtils::mapValueInt(body, "count", 1).toOptional().value_or(1));
+        const QStringList codes = server->issueCodes(eventId, qBound(1, count, 100));
+        if (codes.isEmpty()) {
+            return adminError(QStringLiteral("unknown event"), 404);
+        }
+        Value list = Value::array();
+        for (const QString& code : codes) {
+            list.push_back(code.toStdString());
+        }
+        return WebAnswer::json(Value{{"codes", std::move(list)}});
+    }
+    return adminError(QStringLiteral("unknown admin request"), 404);
+}
+
+void DemoHttpServer::_write(const QHttpServerRequest& request, QTcpSocket* socket,
+                            const WebAnswer& answer) {
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
+    responder.writeHeader(QByteArrayLiteral("Content-Type"), answer.contentType);
+    responder.writeHeader(QByteArrayLiteral("Content-Length"),
+                          QByteArray::number(answer.body.size()));
+    for (const auto& [name, value] : answer.headers) {
+        responder.writeHeader(name, value);
+    }
+    responder.writeBody(answer.body);
+}
