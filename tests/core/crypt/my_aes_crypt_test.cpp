@@ -6,6 +6,7 @@
 #include <QByteArrayList>
 
 #include <gtest/gtest.h>
+#include "support/log_capture.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ QByteArray encrypted(QByteArrayView clear) {
 }
 
 // Collects log lines for the life of the object.
-class LogCapture {
-public:
-    LogCapture() {
-        Log::setSink([this](const QByteArray& line) { lines << line; });
-    }
-    ~LogCapture() { Log::setSink({}); }
-    QByteArrayList lines;
-};
 
 TEST(KeyAtRest, ReadsAndWritesTheVectorByteForByte) {
     const QByteArray stored =
@@ -200,10 +193,11 @@ TEST(MessageField, UndecryptableFieldsFailWithAWarningThatHidesTheSecrets) {
         LogCapture log;
         const auto clear = MyAesCrypt::decryptMessage(c.own, c.field, v.bobPublic);
         EXPECT_FALSE(clear.ok()) << c.what;
-        ASSERT_EQ(log.lines.size(), 1) << c.what;
-        EXPECT_TRUE(log.lines[0].contains("MyAesCrypt -  [WARNING]")) << log.lines[0].constData();
-        EXPECT_TRUE(log.lines[0].contains("_aesDecryptWithEc")) << log.lines[0].constData();
-        EXPECT_FALSE(log.lines[0].contains("ABCD")) << log.lines[0].constData();
+        ASSERT_EQ(log.rawLines.size(), 1) << c.what;
+        EXPECT_TRUE(log.rawLines[0].contains("MyAesCrypt -  [WARNING]"))
+            << log.rawLines[0].constData();
+        EXPECT_TRUE(log.rawLines[0].contains("_aesDecryptWithEc")) << log.rawLines[0].constData();
+        EXPECT_FALSE(log.rawLines[0].contains("ABCD")) << log.rawLines[0].constData();
     }
 }
 

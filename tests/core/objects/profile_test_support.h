@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "support/log_capture.h"
 
 // The MainController of a run, registered as the program registers it, with
 // its stores in a fresh data folder.
@@ -51,25 +52,3 @@ inline std::shared_ptr<Wallet> newUnlockedWallet(const QString& name, const QStr
     EXPECT_TRUE(wallet->walletAccount->encryptKeys(*wallet->pwdBytes));
     return wallet;
 }
-
-class LogCapture {
-public:
-    LogCapture() {
-        Log::setSink([this](const QByteArray& line) { lines.append(QString::fromUtf8(line)); });
-    }
-    ~LogCapture() { Log::setSink({}); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    [[nodiscard]] bool contains(const QString& text) const {
-        for (const QString& line : lines) {
-            if (line.contains(text)) {
-                return true;
-            }
-        }
-        return false;
-    }
-    [[nodiscard]] QString all() const { return lines.join(QLatin1Char('\n')); }
-
-    QStringList lines;
-};

@@ -7,17 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include "support/log_capture.h"
 
 namespace {
-
-class LogCapture {
-public:
-    LogCapture() {
-        Log::setSink([this](const QByteArray& line) { lines.append(line); });
-    }
-    ~LogCapture() { Log::setSink({}); }
-    QByteArrayList lines;
-};
 
 QByteArray warning(const char* text) {
     return QByteArray("\x1b[95mServerResponse [WARNING]:  ") + text + "\x1b[0m";
@@ -102,9 +94,9 @@ TEST(ServerResponse, IsOkAppliesTheFirstMatchingRule) {
         EXPECT_EQ(c.response.isOk(QStringLiteral("L")), c.ok);
         EXPECT_EQ(c.response.errorMessage(), c.error);
         if (c.warning.isEmpty()) {
-            EXPECT_TRUE(capture.lines.isEmpty()) << capture.lines.join('\n').toStdString();
+            EXPECT_TRUE(capture.rawLines.isEmpty()) << capture.rawLines.join('\n').toStdString();
         } else {
-            EXPECT_EQ(capture.lines, QByteArrayList{c.warning});
+            EXPECT_EQ(capture.rawLines, QByteArrayList{c.warning});
         }
         // A failure that sets its message marks the answer as new for the error bar.
         const bool messageSet = !c.ok && c.warning.size() > 0;
@@ -126,7 +118,7 @@ TEST(ServerResponse, ListAnswerIsStoredUnderListAndUsable) {
     EXPECT_EQ(*response.bodyMap, Value::parse(R"({"list": ["a", "b"]})"));
     LogCapture capture;
     EXPECT_TRUE(response.isOk(QStringLiteral("L")));
-    EXPECT_EQ(capture.lines, QByteArrayList{warning("No Message-Type found... - loc:L")});
+    EXPECT_EQ(capture.rawLines, QByteArrayList{warning("No Message-Type found... - loc:L")});
     EXPECT_FALSE(response.errorMessage());
 }
 

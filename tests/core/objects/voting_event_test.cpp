@@ -11,21 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include "support/log_capture.h"
 
 namespace {
-
-class LogCapture {
-public:
-    LogCapture() {
-        Log::setSink([this](const QByteArray& line) { lines.append(QString::fromUtf8(line)); });
-    }
-    ~LogCapture() { Log::setSink({}); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    [[nodiscard]] bool contains(const QString& text) const { return lines.filter(text).size() > 0; }
-    QStringList lines;
-};
 
 Value yaml(const char* text) {
     auto map = YamlConverter::_toMap(QString::fromUtf8(text));

@@ -8,20 +8,9 @@
 
 #include <string>
 #include <vector>
+#include "support/log_capture.h"
 
 namespace {
-
-class LogCapture {
-public:
-    LogCapture() {
-        Log::setSink([this](const QByteArray& line) { lines.append(QString::fromUtf8(line)); });
-    }
-    ~LogCapture() { Log::setSink({}); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    QStringList lines;
-};
 
 const Value kMap =
     Value{{"name", "  Anna Beta \n"}, {"count", 3},         {"real", 2.5},

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <vector>
+#include "support/log_capture.h"
 
 namespace {
 
@@ -20,18 +21,6 @@ Value scalar(const std::string& yaml) {
     EXPECT_TRUE(map.ok()) << yaml << ": " << map.error().toStdString();
     return map.ok() ? map->value("v", Value("<missing>")) : Value("<failed>");
 }
-
-class LogCapture {
-public:
-    LogCapture() {
-        Log::setSink([this](const QByteArray& line) { lines.append(QString::fromUtf8(line)); });
-    }
-    ~LogCapture() { Log::setSink({}); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    QStringList lines;
-};
 
 TEST(YamlConverterTest, ResolvesPlainScalarsByTheCoreSchema) {
     const std::vector<std::pair<std::string, Value>> cases = {

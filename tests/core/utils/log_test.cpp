@@ -3,19 +3,9 @@
 #include <QByteArrayList>
 
 #include <gtest/gtest.h>
+#include "support/log_capture.h"
 
-namespace {
-
-class LogCapture {
-public:
-    LogCapture() {
-        Log::setSink([this](const QByteArray& line) { lines.append(line); });
-    }
-    ~LogCapture() { Log::setSink({}); }
-    QByteArrayList lines;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(Log, LinesCarryTagSeparatorAndColour) {
     struct Case {
@@ -31,8 +21,8 @@ TEST(Log, LinesCarryTagSeparatorAndColour) {
     for (const Case& c : cases) {
         LogCapture capture;
         c.log(QStringLiteral("main"), QStringLiteral("main"));
-        ASSERT_EQ(capture.lines.size(), 1);
-        EXPECT_EQ(capture.lines.first(), c.expected);
+        ASSERT_EQ(capture.rawLines.size(), 1);
+        EXPECT_EQ(capture.rawLines.first(), c.expected);
     }
 }
 
@@ -41,7 +31,7 @@ TEST(Log, MultiLineMessageBecomesSeveralLinesInOrder) {
     Log::w(QStringLiteral("ServerResponse"), QStringLiteral("first\nsecond"));
     Log::spacer();
     Log::d(QStringLiteral("ä"), QStringLiteral("ü"));
-    const QByteArrayList expected = {"\x1b[95mServerResponse [WARNING]:  first", "second\x1b[0m", "",
-                                     "\xc3\xa4:  \xc3\xbc"};
-    EXPECT_EQ(capture.lines, expected);
+    const QByteArrayList expected = {"\x1b[95mServerResponse [WARNING]:  first", "second\x1b[0m",
+                                     "", "\xc3\xa4:  \xc3\xbc"};
+    EXPECT_EQ(capture.rawLines, expected);
 }

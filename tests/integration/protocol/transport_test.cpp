@@ -19,19 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include "support/log_capture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-class LogCapture {
-public:
-    LogCapture() {
-        Log::setSink([this](const QByteArray& line) { lines.append(line); });
-    }
-    ~LogCapture() { Log::setSink({}); }
-    QByteArrayList lines;
-};
 
 class Transport : public ::testing::Test {
 protected:
@@ -231,7 +223,7 @@ TEST_F(Transport, LogLines) {
         dashes,
         "",
     };
-    EXPECT_EQ(capture.lines, expected) << capture.lines.join('\n').toStdString();
+    EXPECT_EQ(capture.rawLines, expected) << capture.rawLines.join('\n').toStdString();
 }
 
 namespace {

@@ -12,23 +12,9 @@
 #include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
+#include "support/log_capture.h"
 
-namespace {
-
-class LogCapture {
-public:
-    LogCapture() {
-        Log::setSink([this](const QByteArray& line) { lines.append(QString::fromUtf8(line)); });
-    }
-    ~LogCapture() { Log::setSink({}); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    [[nodiscard]] bool contains(const QString& text) const { return !lines.filter(text).isEmpty(); }
-    QStringList lines;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(ShortCodeTest, ParsingTable) {
     struct Case {
