@@ -467,6 +467,8 @@ bool YamlConverter::plainIsText(string_view text) {
            !isHexInt(text) && !isFiniteFloat(text) && !isNonFiniteWord(text);
 }
 
+bool YamlConverter::isDecimalNumber(string_view text) { return isFiniteFloat(text); }
+
 Result<Value> YamlConverter::_toMap(string_view utf8) {
     Result<Value> parsed = parse(utf8);
     if (!parsed.ok()) {

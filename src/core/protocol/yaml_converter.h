@@ -25,4 +25,6 @@ public:
     // Whether a plain (unquoted, untagged) scalar with this text reads as a
     // text, rather than as none, a flag or a number.
     [[nodiscard]] static bool plainIsText(std::string_view text);
+    // A decimal number with optional sign, fraction and exponent (12, -1.5, .5, 2e-3).
+    [[nodiscard]] static bool isDecimalNumber(std::string_view text);
 };

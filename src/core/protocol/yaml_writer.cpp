@@ -96,6 +96,9 @@ bool parsesAsNumber(string_view s) {
     if (s.empty()) {
         return false;
     }
+    if (YamlConverter::isDecimalNumber(s)) {
+        return true;
+    }
     if (s[0] == '+' || s[0] == '-') {
         s.remove_prefix(1);
     }
@@ -103,43 +106,10 @@ bool parsesAsNumber(string_view s) {
         return true;
     }
     if (s.size() > 2 && s.substr(0, 2) == "0x") {
-        for (const char c : s.substr(2)) {
-            if (!isHexDigit(c)) {
-                return false;
-            }
-        }
-        return true;
+        const string_view digits = s.substr(2);
+        return std::all_of(digits.begin(), digits.end(), isHexDigit);
     }
-    size_t pos = 0;
-    size_t digits = 0;
-    while (pos < s.size() && isDigit(s[pos])) {
-        ++pos;
-        ++digits;
-    }
-    if (pos < s.size() && s[pos] == '.') {
-        ++pos;
-        while (pos < s.size() && isDigit(s[pos])) {
-            ++pos;
-            ++digits;
-        }
-    }
-    if (digits == 0) {
-        return false;
-    }
-    if (pos < s.size() && (s[pos] == 'e' || s[pos] == 'E')) {
-        ++pos;
-        if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
-            ++pos;
-        }
-        const size_t expStart = pos;
-        while (pos < s.size() && isDigit(s[pos])) {
-            ++pos;
-        }
-        if (pos == expStart) {
-            return false;
-        }
-    }
-    return pos == s.size();
+    return false;
 }
 
 constexpr std::array<string_view, 16> kQuoteTriggers = {": ", "[", "]", "{",  "}", ">", "!", "*",
