@@ -59,7 +59,7 @@ public:
 
     // Faults for the next `count` requests (-1: all) that match the path
     // prefix and message type (empty: any). Kinds: "delay", "http-500",
-    // "not-yaml", "bad-signature", "failure-notice", "silent".
+    // "not-yaml", "bad-signature", "failure-notice", "silent", "undecryptable".
     struct Fault {
         QString kind;
         QString path;

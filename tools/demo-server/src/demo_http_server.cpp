@@ -52,6 +52,21 @@ Value jsonBody(const QByteArray& body) {
     return Value::parse(body.constData(), body.constData() + body.size(), nullptr, false);
 }
 
+// Every encrypted field ("...~") loses the last byte of its ciphertext: still
+// well formed and signed as usual, but no key decrypts it.
+void damageEncryptedFields(Value& answer) {
+    for (auto& [key, value] : answer.items()) {
+        if (key.empty() || key.back() != '~' || !value.is_string()) {
+            continue;
+        }
+        const QString field = toQString(value);
+        const qsizetype colon = field.lastIndexOf(u':');
+        QByteArray cipherText = QByteArray::fromBase64(field.mid(colon + 1).toLatin1());
+        cipherText.chop(1);
+        value = (field.left(colon + 1) + QString::fromLatin1(cipherText.toBase64())).toStdString();
+    }
+}
+
 WebAnswer adminError(const QString& text, int status = 400) {
     return WebAnswer::json(Value{{"error", text.toStdString()}}, status);
 }
@@ -164,7 +179,11 @@ DemoHttpServer::Outcome DemoHttpServer::_votingMessage(VotingServer& server,
     const auto* message = std::get_if<IncomingMessage>(&read);
     const std::optional<Fault> fault = faults_.take(
         request.path, message != nullptr ? message->type : QString(), request.faultHeader);
-    if (fault && fault->kind != Fault::Kind::delay && fault->kind != Fault::Kind::badSignature) {
+    // These faults let the request be processed and change only its answer.
+    const bool processed =
+        fault && (fault->kind == Fault::Kind::delay || fault->kind == Fault::Kind::badSignature ||
+                  fault->kind == Fault::Kind::undecryptable);
+    if (fault && !processed) {
         // The server "failed": the request is not processed at all.
         if (fault->kind == Fault::Kind::failureNotice) {
             const Value notice{{"Message-Type", "failure-notice"},
@@ -183,6 +202,9 @@ DemoHttpServer::Outcome DemoHttpServer::_votingMessage(VotingServer& server,
         answer = std::holds_alternative<Value>(handled)
                      ? std::move(std::get<Value>(handled))
                      : rejectionNotice(std::get<Rejection>(handled));
+    }
+    if (fault && fault->kind == Fault::Kind::undecryptable) {
+        damageEncryptedFields(answer);
     }
     Result<QString> text = fault && fault->kind == Fault::Kind::badSignature
                                ? Envelope::writeWithBadSignature(answer, server.signingKey())

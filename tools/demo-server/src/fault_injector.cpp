@@ -7,13 +7,14 @@
 
 namespace {
 
-const std::array<std::pair<Fault::Kind, const char*>, 6> kNames{{
+const std::array<std::pair<Fault::Kind, const char*>, 7> kNames{{
     {Fault::Kind::delay, "delay"},
     {Fault::Kind::http500, "http-500"},
     {Fault::Kind::notYaml, "not-yaml"},
     {Fault::Kind::badSignature, "bad-signature"},
     {Fault::Kind::failureNotice, "failure-notice"},
     {Fault::Kind::silent, "silent"},
+    {Fault::Kind::undecryptable, "undecryptable"},
 }};
 
 QString allNames() {

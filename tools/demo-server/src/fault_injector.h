@@ -1,10 +1,11 @@
 #pragma once
 // Faults that tests switch on for chosen requests: an answer delayed beyond
 // the client's time-out, HTTP 500, a body that is not YAML, an answer whose
-// signature does not verify, a failure notice, or no answer at all. A fault
-// is chosen per request by the header "X-Trelvo-Demo-Fault", or comes from a
-// rule set through the admin interface (or --fault at start) that matches the
-// request's path and message type, for a number of requests.
+// signature does not verify, a failure notice, no answer at all, or an answer
+// whose encrypted fields no key opens. A fault is chosen per request by the
+// header "X-Trelvo-Demo-Fault", or comes from a rule set through the admin
+// interface (or --fault at start) that matches the request's path and message
+// type, for a number of requests.
 
 #include "protocol/value.h"
 #include "utils/result.h"
@@ -15,7 +16,7 @@
 #include <optional>
 
 struct Fault {
-    enum class Kind { delay, http500, notYaml, badSignature, failureNotice, silent };
+    enum class Kind { delay, http500, notYaml, badSignature, failureNotice, silent, undecryptable };
     Kind kind = Kind::http500;
     int delayMs = 20000;  // for `delay`: beyond the client's 15 s
 

@@ -12,6 +12,7 @@
 namespace {
 
 const QString kKeySubmission = QStringLiteral("key-submission");
+constexpr int kDepositIvLength = 16;
 // When the organiser deposited the codes (shown by the client as their date).
 const char* const kDepositDate = "2025-05-02T09:30:00+02:00";
 
@@ -289,8 +290,8 @@ OrRejection<Value> VotingServer::_lotCode(const IncomingMessage& message) const 
             continue;
         }
         const PublicKeyX recipient = deposit.wrongKey ? setup_.outsiderKey : message.senderKeys->x;
-        Result<QString> encrypted =
-            MyAesCrypt::encryptMessage(setup_.organiserKeys.x, deposit.code, recipient);
+        Result<QString> encrypted = MyAesCrypt::encryptMessageWithIv(
+            _depositIv(deposit, recipient), setup_.organiserKeys.x, deposit.code, recipient);
         if (!encrypted) {
             return Rejections::kUndecryptable;
         }
@@ -399,6 +400,22 @@ const DemoVoting* VotingServer::_voting(const DemoEvent& event, const QString& i
         }
     }
     return nullptr;
+}
+
+QString VotingServer::_depositIv(const Deposit& deposit, const PublicKeyX& recipient) const {
+    // The organiser encrypts a deposited code once, and the server hands out
+    // that very text on every request: a client recognises a deposit it
+    // cannot decrypt by its text. The IV is derived like the codes, so the
+    // text is also the same after a restart.
+    SeededBytes derived(
+        setup_.seed, (data_.path + QStringLiteral("/deposit-iv/") + deposit.participantId + u'/' +
+                      deposit.eventId + u'/' + QString::fromLatin1(recipient.bytes.toBase64()))
+                         .toUtf8());
+    QByteArray iv;
+    for (int i = 0; i < kDepositIvLength; ++i) {
+        iv.append(char(derived.next()));
+    }
+    return QString::fromLatin1(iv.toBase64());
 }
 
 bool VotingServer::_depositFlag(const QString& eventId,

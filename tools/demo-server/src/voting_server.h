@@ -94,6 +94,8 @@ private:
     [[nodiscard]] DemoEvent* _event(const QString& reference);
     [[nodiscard]] const DemoEvent* _event(const QString& reference) const;
     [[nodiscard]] static const DemoVoting* _voting(const DemoEvent& event, const QString& id);
+    // The IV of a deposited code's encryption for `recipient`.
+    [[nodiscard]] QString _depositIv(const Deposit& deposit, const PublicKeyX& recipient) const;
     [[nodiscard]] bool _depositFlag(const QString& eventId,
                                     const std::optional<QString>& participantId) const;
     [[nodiscard]] OrRejection<QString> _decrypt(const IncomingMessage& message,

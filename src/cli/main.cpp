@@ -1,0 +1,48 @@
+// trelvo-cli: the voting client on the command line.
+#include "cli/cli_app.h"
+#include "cli/cli_arguments.h"
+#include "controller/controller_registry.h"
+#include "utils/log.h"
+#include "utils/process_hardening.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+int main(int argc, char** argv) {
+    disableCoreDumps();
+    QCoreApplication app(argc, argv);
+    // The desktop client's name, so that both find the same data folder.
+    QCoreApplication::setApplicationName(QStringLiteral("TrelvoClient"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TRELVO_VERSION));
+
+    Result<CliArguments> parsed = CliArguments::parse(QCoreApplication::arguments().mid(1));
+    if (!parsed) {
+        std::cerr << parsed.error().toStdString() << "\n\n"
+                  << CliArguments::usage().toStdString() << std::flush;
+        return CliApp::kUsage;
+    }
+    const bool verbose = parsed->verbose;
+    Log::setSink([verbose](const QByteArray& line) {
+        if (verbose) {
+            std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+            if (!line.endsWith('\n')) {
+                std::fputc('\n', stderr);
+            }
+        }
+    });
+
+    auto cli = std::make_unique<CliApp>(std::move(parsed).value());
+    QTimer::singleShot(0, &app, [&app, &cli] {
+        QCoro::connect(cli->run(), &app, [](int code) { QCoreApplication::exit(code); });
+    });
+    const int exitCode = QCoreApplication::exec();
+    cli.reset();
+    ControllerRegistry::instance().reset();
+    return exitCode;
+}

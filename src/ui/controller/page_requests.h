@@ -1,0 +1,89 @@
+#pragma once
+// The screens that controllers open through the UI port, one small struct per
+// screen with what the screen needs. The window turns them into pages, the
+// command-line client into its prompts.
+//
+// What a screen hands back when it closes (std::any): the unlock and import
+// screens a std::shared_ptr<Wallet> (nothing when the user left without one);
+// the others nothing the opener looks at.
+
+#include "controller/interaction.h"
+
+#include <QString>
+
+#include <memory>
+
+class Account;
+class ApiServer;
+class VotingEvent;
+class Wallet;
+
+// A new profile with name and password; the screen makes it current itself.
+struct CreateWalletPageRequest : PageRequest {
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("CreateWalletPage"); }
+};
+
+// Reads an exported profile from a file and hands back the unlocked wallet.
+struct ImportWalletPageRequest : PageRequest {
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("ImportWalletPage"); }
+};
+
+// Asks for the password of `wallet` and hands back the unlocked wallet.
+struct DecryptWalletPageRequest : PageRequest {
+    explicit DecryptWalletPageRequest(std::shared_ptr<Wallet> wallet) : wallet(std::move(wallet)) {}
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("DecryptWalletPage"); }
+
+    std::shared_ptr<Wallet> wallet;
+};
+
+// Server selection; the screen sets the home controller's server itself.
+struct ApiServerPageRequest : PageRequest {
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("ApiServerPage"); }
+};
+
+// The groups and events of a server.
+struct EventListPageRequest : PageRequest {
+    explicit EventListPageRequest(std::shared_ptr<ApiServer> server) : server(std::move(server)) {}
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("EventListPage"); }
+
+    std::shared_ptr<ApiServer> server;
+};
+
+// Registration of the profile's keys on a server.
+struct ServerUserManagerPageRequest : PageRequest {
+    explicit ServerUserManagerPageRequest(std::shared_ptr<ApiServer> server)
+        : server(std::move(server)) {}
+    [[nodiscard]] QString pageName() const override {
+        return QStringLiteral("ServerUserManagerPage");
+    }
+
+    std::shared_ptr<ApiServer> server;
+};
+
+// The votings of an event, for the event account that takes part in it.
+struct VotingListPageRequest : PageRequest {
+    VotingListPageRequest(std::shared_ptr<Account> account, std::shared_ptr<ApiServer> server,
+                          std::shared_ptr<VotingEvent> event)
+        : account(std::move(account)), server(std::move(server)), event(std::move(event)) {}
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("VotingListPage"); }
+
+    std::shared_ptr<Account> account;
+    std::shared_ptr<ApiServer> server;
+    std::shared_ptr<VotingEvent> event;
+};
+
+// The sign-in to an event with a participation code typed there. The screen
+// sets up the event controller for the server with `event` as its current event.
+struct EventLotPageRequest : PageRequest {
+    EventLotPageRequest(std::shared_ptr<ApiServer> server, std::shared_ptr<VotingEvent> event)
+        : server(std::move(server)), event(std::move(event)) {}
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("EventLotPage"); }
+
+    std::shared_ptr<ApiServer> server;
+    std::shared_ptr<VotingEvent> event;
+};
+
+// Name, version and the documents delivered with the program.
+struct AboutPageRequest : PageRequest {
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("AboutPage"); }
+};

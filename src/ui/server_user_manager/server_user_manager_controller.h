@@ -1,0 +1,37 @@
+#pragma once
+// Registers the profile's own account on a server by hand, with a participant
+// id and a verification code obtained elsewhere.
+
+#include "objects/api_server.h"
+#include "objects/server_response.h"
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class ServerUserManagerController : public QObject {
+    Q_OBJECT
+public:
+    explicit ServerUserManagerController(QObject* parent = nullptr);
+
+    const QString tag = QStringLiteral("ServerUserManagerController");
+
+    std::shared_ptr<ApiServer> apiServer;
+    ServerResponse serverResponse;
+    QString participantIdText;
+    QString verificationCodeText;
+    bool registered = false;
+
+    void initController(std::shared_ptr<ApiServer> server);
+    // Both entries hold at least eight characters.
+    [[nodiscard]] bool allowManualRegister() const;
+    // Submits the own account's keys with the entries; `registered` tells the
+    // outcome, `serverResponse` the error.
+    QCoro::Task<> onManualRegistration();
+
+Q_SIGNALS:
+    void changed();
+};

@@ -1,0 +1,97 @@
+#include "ui/voting/voting_result_controller.h"
+
+#include "objects/voting_type.h"
+#include "protocol/s_utils.h"
+
+#include <cmath>
+
+VotingResultController::VotingResultController(QObject* parent) : QObject(parent) {}
+
+qint64 VotingResultController::participants() const {
+    return voting ? voting->votingResult.participants : 0;
+}
+
+qint64 VotingResultController::invalid() const {
+    return voting ? voting->votingResult.invalid : 0;
+}
+
+qint64 VotingResultController::votes(const VotingOption& option) const {
+    return voting ? voting->votingResult.votingsCount(option.id) : 0;
+}
+
+qint64 VotingResultController::abstentions(const VotingOption& option) const {
+    return countOf(option, VotingResult::kAbstention);
+}
+
+qint64 VotingResultController::countOf(const VotingOption& option, qint64 vote) const {
+    return voting ? voting->votingResult.valueByVote(option.id, vote) : 0;
+}
+
+QString VotingResultController::votingTileTitle() const {
+    const QString type = voting ? voting->type : QString();
+    if (VotingType::isConsensus(type)) {
+        return QStringLiteral("Widerstand-Punkte");
+    }
+    if (type == QStringLiteral("yes-no-rating")) {
+        return QStringLiteral("Zustimmung");
+    }
+    if (type == QStringLiteral("single-choice")) {
+        return QStringLiteral("Stimmen");
+    }
+    return QStringLiteral("Auswahl");
+}
+
+ResultIndicator VotingResultController::indicator(const VotingOption& option) const {
+    ResultIndicator shown;
+    if (!voting) {
+        return shown;
+    }
+    const QString& type = voting->type;
+    const VotingResult& result = voting->votingResult;
+    if (VotingType::isConsensus(type)) {
+        const double resistance = result.resistance(option.id);
+        shown.kind = ResultIndicator::Kind::resistance;
+        // A mean of no votes (0/0) must not reach the display as NaN.
+        const double mean = std::isfinite(resistance) ? resistance : 0.0;
+        shown.value = qint64(std::lround(mean));
+        shown.label = SUtils::formatDouble(mean);
+        return shown;
+    }
+    if (type == QStringLiteral("yes-no-rating")) {
+        const qint64 yes = result.valueByVote(option.id, 1);
+        const qint64 no = result.valueByVote(option.id, 0);
+        if (yes == 0 && no == 0) {
+            return shown;
+        }
+        shown.kind = ResultIndicator::Kind::approval;
+        shown.value = yes > no ? 1 : 0;
+        return shown;
+    }
+    if (type == QStringLiteral("single-choice") || VotingType::isMultipleChoice(type)) {
+        shown.kind = ResultIndicator::Kind::count;
+        shown.value = result.votingsCount(option.id);
+        shown.highest = shown.value == result.highestOptionCount();
+        return shown;
+    }
+    return shown;
+}
+
+std::vector<qint64> VotingResultController::chartValues() const {
+    const QString type = voting ? voting->type : QString();
+    std::vector<qint64> values;
+    if (type == QStringLiteral("yes-no-rating")) {
+        values = {1, 0};
+    } else if (type == QStringLiteral("consensus-3") || type == QStringLiteral("consensus-5") ||
+               type == QStringLiteral("consensus-10")) {
+        const qint64 highest = type == QStringLiteral("consensus-3")   ? 2
+                               : type == QStringLiteral("consensus-5") ? 4
+                                                                       : 10;
+        for (qint64 value = 0; value <= highest; ++value) {
+            values.push_back(value);
+        }
+    } else {
+        return values;
+    }
+    values.push_back(VotingResult::kAbstention);
+    return values;
+}

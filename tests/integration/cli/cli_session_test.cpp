@@ -1,0 +1,309 @@
+// trelvo-cli as a user runs it: the real program against the demo server,
+// from an empty data folder through sign-in, ballots, results and the move of
+// a profile by export and import; and the exit statuses of its failures.
+
+#include "protocol/value.h"
+#include "support/demo_server.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const QString kPassword = QStringLiteral("geheim 123");
+const QString kBeta = QStringLiteral("beta");
+const QString kAlpha = QStringLiteral("alpha");
+const QString kBudget = QStringLiteral("stadt/haushalt");
+const QString kMeeting = QStringLiteral("verein/mv2025");
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    [[nodiscard]] Value json() const { return Value::parse(out.toStdString(), nullptr, false); }
+};
+
+// The ballots the server holds for one voting.
+std::vector<Value> ballotsFor(const Value& all, const QString& eventId, const QString& votingId) {
+    std::vector<Value> found;
+    for (const Value& ballot : all) {
+        if (ballot.value("event_id", "") == eventId.toStdString() &&
+            ballot.value("voting_id", "") == votingId.toStdString()) {
+            found.push_back(ballot);
+        }
+    }
+    return found;
+}
+
+Value voteOf(const Value& ballot, const std::string& optionId) {
+    for (const Value& entry : ballot["votes"]) {
+        if (!entry.contains("id")) {
+            continue;
+        }
+        const Value& id = entry["id"];
+        const bool same =
+            id.is_string() ? id == optionId
+                           : id.is_number_integer() && std::to_string(id.get<qint64>()) == optionId;
+        if (same) {
+            return entry;
+        }
+    }
+    return Value();
+}
+
+Value entryWithId(const Value& list, const std::string& id) {
+    for (const Value& entry : list) {
+        if (entry.value("id", "") == id) {
+            return entry;
+        }
+    }
+    return Value();
+}
+
+class CliSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new DemoServer(); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(server_->isRunning()) << server_->startError().toStdString();
+        ASSERT_TRUE(dataDir_.isValid());
+    }
+
+    // Runs the program with the demo server's installation settings; the
+    // password (and anything else) goes in on standard input.
+    CliRun cli(QStringList arguments, const QString& input = kPassword + u'\n') const {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TRELVO_SERVER_LIST"), server_->serverListFile());
+        environment.insert(QStringLiteral("TRELVO_CA_FILE"), server_->caFile());
+        environment.insert(QStringLiteral("TRELVO_DATA_DIR"), QStringLiteral("/nonexistent"));
+        process.setProcessEnvironment(environment);
+        arguments.prepend(QStringLiteral("--password-stdin"));
+        arguments.prepend(dataDir_.path());
+        arguments.prepend(QStringLiteral("--data-dir"));
+        process.start(QStringLiteral(TRELVO_CLI), arguments);
+        CliRun run;
+        if (!process.waitForStarted(10000)) {
+            run.err = QStringLiteral("did not start");
+            return run;
+        }
+        process.write(input.toUtf8());
+        process.closeWriteChannel();
+        if (!process.waitForFinished(90000)) {
+            process.kill();
+            process.waitForFinished();
+            run.err = QStringLiteral("timed out");
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    CliRun cliOk(const QStringList& arguments, const QString& input = kPassword + u'\n') const {
+        CliRun run = cli(arguments, input);
+        EXPECT_EQ(run.exitCode, 0) << arguments.join(u' ').toStdString() << "\nstdout:\n"
+                                   << run.out.toStdString() << "\nstderr:\n"
+                                   << run.err.toStdString();
+        return run;
+    }
+
+    QString createProfile(const QString& name) const {
+        const CliRun created = cliOk(
+            {QStringLiteral("--json"), QStringLiteral("profile"), QStringLiteral("create"), name});
+        return QString::fromStdString(created.json().value("id", ""));
+    }
+
+    static inline DemoServer* server_ = nullptr;
+    QTemporaryDir dataDir_;
+};
+
+TEST_F(CliSessionTest, ScriptedSessionFromAnEmptyDataFolder) {
+    const QString id = createProfile(QStringLiteral("Anna Beispiel"));
+    ASSERT_EQ(id.size(), 32);
+    EXPECT_EQ(cli({QStringLiteral("profile"), QStringLiteral("list")}).out.count(id), 1);
+
+    // Connecting adds the server to the profile; beta wants no registration.
+    const CliRun connected = cliOk({QStringLiteral("--json"), QStringLiteral("connect"), kBeta});
+    EXPECT_FALSE(connected.json().value("registration_required", true));
+    EXPECT_EQ(connected.json()["key_check"], "no_participant_id");
+
+    const CliRun before = cliOk({QStringLiteral("--json"), QStringLiteral("events"), kBeta});
+    EXPECT_EQ(entryWithId(before.json(), kBudget.toStdString()).value("account", ""), "none");
+
+    const QStringList budgetCodes = server_->newLotCodes(kBeta, kBudget);
+    const QStringList meetingCodes = server_->newLotCodes(kAlpha, kMeeting);
+    ASSERT_FALSE(budgetCodes.isEmpty());
+    ASSERT_FALSE(meetingCodes.isEmpty());
+    cliOk({QStringLiteral("signin"), kBeta, kBudget, budgetCodes.first()});
+    // The event by its short code reference, the code typed without separators.
+    QString typed = meetingCodes.first();
+    typed.remove(u'-');
+    cliOk({QStringLiteral("signin"), kAlpha, QStringLiteral("mv2025"), typed});
+
+    // The home screen's code field: code, event and server in one short code.
+    const QStringList campCodes = server_->newLotCodes(kAlpha, QStringLiteral("jugend/zeltlager"));
+    ASSERT_FALSE(campCodes.isEmpty());
+    const CliRun redeemed = cliOk({QStringLiteral("--json"), QStringLiteral("redeem"),
+                                   campCodes.first() + QStringLiteral("@zeltlager.alpha")});
+    EXPECT_TRUE(redeemed.json().value("signed_in", false));
+    EXPECT_EQ(redeemed.json().value("event", ""), "jugend/zeltlager");
+
+    const CliRun after = cliOk(
+        {QStringLiteral("--json"), QStringLiteral("events"), kBeta, QStringLiteral("--with-code")});
+    const Value budget = entryWithId(after.json(), kBudget.toStdString());
+    EXPECT_EQ(budget.value("account", ""), "valid");
+    EXPECT_EQ(budget.value("new", -1), budget.value("open", -2));
+
+    // Consensus with a required option comment (vote 10) and a voting comment.
+    cliOk({QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("vorschlaege"),
+           QStringLiteral("1=3"), QStringLiteral("2=10"), QStringLiteral("3=abstain"),
+           QStringLiteral("--comment"), QStringLiteral("Gute Vorschläge"),
+           QStringLiteral("--option-comment"), QStringLiteral("2=Dringend nötig")});
+    cliOk({QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("radweg"),
+           QStringLiteral("1=yes")});
+    // Single and multiple choice, and a scale whose every option wants a comment.
+    cliOk({QStringLiteral("vote"), kAlpha, kMeeting, QStringLiteral("vorstand"),
+           QStringLiteral("2=x")});
+    cliOk({QStringLiteral("vote"), kAlpha, kMeeting, QStringLiteral("beirat"),
+           QStringLiteral("1=x"), QStringLiteral("4=x")});
+    cliOk({QStringLiteral("vote"), kAlpha, kMeeting, QStringLiteral("termin"),
+           QStringLiteral("1=0"), QStringLiteral("2=4"), QStringLiteral("3=abstain"),
+           QStringLiteral("--option-comment"), QStringLiteral("1=passt"),
+           QStringLiteral("--option-comment"), QStringLiteral("2=zu heiß"),
+           QStringLiteral("--option-comment"), QStringLiteral("3=egal")});
+
+    const Value betaBallots = server_->ballots(kBeta);
+    const std::vector<Value> proposals =
+        ballotsFor(betaBallots, kBudget, QStringLiteral("vorschlaege"));
+    ASSERT_EQ(proposals.size(), 1u);
+    EXPECT_EQ(voteOf(proposals[0], "1")["vote"], 3);
+    EXPECT_EQ(voteOf(proposals[0], "2")["vote"], 10);
+    EXPECT_EQ(voteOf(proposals[0], "2")["comment"], "Dringend nötig");
+    EXPECT_EQ(voteOf(proposals[0], "3")["vote"], -100);
+    EXPECT_EQ(proposals[0]["comment"], "Gute Vorschläge");
+    const Value alphaBallots = server_->ballots(kAlpha);
+    const std::vector<Value> board = ballotsFor(alphaBallots, kMeeting, QStringLiteral("beirat"));
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(voteOf(board[0], "1")["vote"], 1);
+    EXPECT_TRUE(voteOf(board[0], "2")["vote"].is_null());
+    EXPECT_EQ(voteOf(board[0], "4")["vote"], 1);
+    EXPECT_EQ(ballotsFor(alphaBallots, kMeeting, QStringLiteral("termin")).size(), 1u);
+
+    // The voted marks, then a second ballot that replaces the first.
+    const CliRun votings =
+        cliOk({QStringLiteral("--json"), QStringLiteral("votings"), kBeta, kBudget});
+    EXPECT_TRUE(entryWithId(votings.json()["active"], "vorschlaege").value("voted", false));
+    EXPECT_TRUE(entryWithId(votings.json()["active"], "radweg").value("voted", false));
+    EXPECT_FALSE(entryWithId(votings.json()["past"], "vorjahr").is_null());
+    EXPECT_TRUE(
+        cliOk({QStringLiteral("votings"), kBeta, kBudget}).out.contains(QStringLiteral("✓")));
+    cliOk(
+        {QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("radweg"), QStringLiteral("1=no")});
+    const std::vector<Value> cycleLane =
+        ballotsFor(server_->ballots(kBeta), kBudget, QStringLiteral("radweg"));
+    ASSERT_EQ(cycleLane.size(), 1u);
+    EXPECT_EQ(voteOf(cycleLane[0], "1")["vote"], 0);
+
+    // The seeded result of a finished multiple choice voting.
+    const CliRun results = cliOk({QStringLiteral("--json"), QStringLiteral("results"), kBeta,
+                                  kBudget, QStringLiteral("vorjahr")});
+    EXPECT_EQ(results.json()["participants"], 154);
+    EXPECT_EQ(results.json()["invalid"], 3);
+    const Value trees = entryWithId(results.json()["options"], "1");
+    EXPECT_EQ(trees["votes"], 120);
+    EXPECT_TRUE(trees["indicator"]["highest"].get<bool>());
+    EXPECT_FALSE(entryWithId(results.json()["options"], "2")["indicator"]["highest"].get<bool>());
+    const CliRun resultText =
+        cliOk({QStringLiteral("results"), kBeta, kBudget, QStringLiteral("vorjahr")});
+    EXPECT_TRUE(resultText.out.contains(QStringLiteral("Abgegebene Stimmzettel: 154")));
+
+    // Export, delete, import: the same profile with its event accounts.
+    const QString exported = dataDir_.filePath(QStringLiteral("export.txt"));
+    cliOk({QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("--out"), exported});
+    ASSERT_TRUE(QFile::exists(exported));
+    cliOk({QStringLiteral("profile"), QStringLiteral("delete"), QStringLiteral("--yes")});
+    EXPECT_FALSE(cliOk({QStringLiteral("profile"), QStringLiteral("list")}).out.contains(id));
+    const CliRun imported = cliOk(
+        {QStringLiteral("--json"), QStringLiteral("profile"), QStringLiteral("import"), exported});
+    EXPECT_EQ(QString::fromStdString(imported.json().value("id", "")), id);
+    const CliRun mine = cliOk({QStringLiteral("--json"), QStringLiteral("my-events")});
+    ASSERT_EQ(mine.json().size(), 3u);
+    const CliRun again =
+        cliOk({QStringLiteral("--json"), QStringLiteral("votings"), kBeta, kBudget});
+    EXPECT_TRUE(entryWithId(again.json()["active"], "radweg").value("voted", false));
+}
+
+TEST_F(CliSessionTest, FailuresEndWithTheirExitStatus) {
+    createProfile(QStringLiteral("Bernd"));
+    cliOk({QStringLiteral("connect"), kBeta});
+
+    const CliRun wrongPassword =
+        cli({QStringLiteral("connect"), kBeta}, QStringLiteral("falsch\n"));
+    EXPECT_EQ(wrongPassword.exitCode, 3);
+    EXPECT_TRUE(wrongPassword.err.contains(QStringLiteral("Passwort falsch")));
+    EXPECT_EQ(
+        cli({QStringLiteral("--profile"), QStringLiteral("Niemand"), QStringLiteral("servers")})
+            .exitCode,
+        3);
+
+    const CliRun unknownServer = cli({QStringLiteral("connect"), QStringLiteral("gamma")});
+    EXPECT_EQ(unknownServer.exitCode, 1);
+    EXPECT_TRUE(unknownServer.err.contains(
+        QStringLiteral("Invalid Shortcode. Could not determine Server")));
+
+    EXPECT_EQ(cli({QStringLiteral("frobnicate")}).exitCode, 2);
+    EXPECT_EQ(cli({QStringLiteral("vote"), kBeta}).exitCode, 2);
+
+    const QStringList codes = server_->newLotCodes(kBeta, kBudget);
+    ASSERT_FALSE(codes.isEmpty());
+    cliOk({QStringLiteral("signin"), kBeta, kBudget, codes.first()});
+    const auto ballotCount = [] { return server_->ballots(kBeta).size(); };
+    const std::size_t ballotsBefore = ballotCount();
+
+    struct Case {
+        QStringList votes;
+        const char* why;
+    };
+    const Case malformed[] = {
+        {{QStringLiteral("1=11")}, "beyond the scale"},
+        {{QStringLiteral("1=yes")}, "yes on a consensus scale"},
+        {{QStringLiteral("1")}, "no value"},
+        {{QStringLiteral("9=1")}, "no such option"},
+    };
+    for (const Case& each : malformed) {
+        QStringList arguments = {QStringLiteral("vote"), kBeta, kBudget,
+                                 QStringLiteral("vorschlaege")};
+        arguments += each.votes;
+        const CliRun run = cli(arguments);
+        EXPECT_EQ(run.exitCode, 2) << each.why << ": " << run.err.toStdString();
+    }
+    const CliRun choiceOnScale = cli(
+        {QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("radweg"), QStringLiteral("1=x")});
+    EXPECT_EQ(choiceOnScale.exitCode, 2);
+
+    // Two of three options rated: nothing goes out without --yes.
+    const CliRun incomplete =
+        cli({QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("vorschlaege"),
+             QStringLiteral("1=0"), QStringLiteral("2=1")});
+    EXPECT_EQ(incomplete.exitCode, 2);
+    EXPECT_TRUE(incomplete.err.contains(QStringLiteral("nicht vollständig")));
+    EXPECT_EQ(ballotCount(), ballotsBefore);
+    cliOk({QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("vorschlaege"),
+           QStringLiteral("1=0"), QStringLiteral("2=1"), QStringLiteral("--yes")});
+    EXPECT_EQ(ballotCount(), ballotsBefore + 1);
+}
+
+}  // namespace
