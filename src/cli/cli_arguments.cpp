@@ -77,15 +77,29 @@ QString CliArguments::usage() {
     return QStringLiteral(
         "Aufruf: trelvo-cli [--data-dir DIR] [--profile ID|NAME] [--password-stdin] [--json] [-v] "
         "BEFEHL ...\n"
-        "  profile create NAME | profile list | profile export [--out FILE]\n"
-        "  profile import FILE | profile delete [--yes]\n"
-        "  servers | connect SERVER | register SERVER --participant-id ID --code CODE\n"
-        "  redeem SHORTCODE | signin SERVER EVENT CODE | collect SERVER\n"
-        "  groups SERVER | events SERVER [--group ID] [--open] [--closed] [--with-code] | "
-        "my-events\n"
-        "  votings SERVER EVENT | show SERVER EVENT VOTING | results SERVER EVENT VOTING\n"
-        "  vote SERVER EVENT VOTING OPTION=VALUE... [--comment TEXT] "
-        "[--option-comment OPTION=TEXT]... [--yes]\n");
+        "  profile create NAME          neues Profil (Passwort zweimal am Terminal, mit\n"
+        "                               --password-stdin eine Zeile von der Standardeingabe)\n"
+        "  profile list                 Id, Name, erstellt, zuletzt benutzt; neueste zuerst\n"
+        "  profile export [--out FILE]  den gespeicherten Profiltext exportieren\n"
+        "  profile import FILE          Profiltext lesen, entsperren und speichern\n"
+        "  profile delete [--yes]       das Profil löschen\n"
+        "  servers                      angebotene Server und die Server des Profils\n"
+        "  connect SERVER               Serverdaten, Registrierung nötig, Schlüsselprüfung\n"
+        "  register SERVER --participant-id ID --code CODE   manuelle Registrierung\n"
+        "  redeem SHORTCODE             einen Teilnahmecode einlösen (wie \"weiter\")\n"
+        "  signin SERVER EVENT CODE     bei einer Veranstaltung anmelden (wie \"Anmelden\")\n"
+        "  collect SERVER               hinterlegte Teilnahmecodes abholen\n"
+        "  groups SERVER                Gruppen des Servers\n"
+        "  events SERVER [--group ID] [--open] [--closed] [--with-code]   Veranstaltungen\n"
+        "  my-events                    meine Veranstaltungen\n"
+        "  votings SERVER EVENT         aktive und vergangene Abstimmungen, abgestimmt-Marken\n"
+        "  show SERVER EVENT VOTING     Optionen, Regeln, Kommentarregeln, meine Eingaben\n"
+        "  vote SERVER EVENT VOTING OPTION=VALUE... [--comment TEXT]\n"
+        "       [--option-comment OPTION=TEXT]... [--yes]   abstimmen; VALUE: Zahl der Skala,\n"
+        "                               yes, no, abstain oder x (gewählte Option)\n"
+        "  results SERVER EVENT VOTING  Ergebnis: Zählung, Enthaltungen, Widerstand\n"
+        "SERVER: URL, Host der Serverliste oder Server-Kurzcode. Ende: 0 gut, 1 Server/Anfrage\n"
+        "gescheitert, 2 falscher Aufruf, 3 kein Profil oder falsches Passwort.\n");
 }
 
 Result<CliArguments> CliArguments::parse(const QStringList& arguments) {

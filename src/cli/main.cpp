@@ -21,7 +21,12 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("TrelvoClient"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRELVO_VERSION));
 
-    Result<CliArguments> parsed = CliArguments::parse(QCoreApplication::arguments().mid(1));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        std::cout << CliArguments::usage().toStdString() << std::flush;
+        return 0;
+    }
+    Result<CliArguments> parsed = CliArguments::parse(arguments);
     if (!parsed) {
         std::cerr << parsed.error().toStdString() << "\n\n"
                   << CliArguments::usage().toStdString() << std::flush;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include "support/log_capture.h"
 
-namespace {}  // namespace
 
 TEST(Log, LinesCarryTagSeparatorAndColour) {
     struct Case {

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include "support/log_capture.h"
 
-namespace {}  // namespace
 
 TEST(ShortCodeTest, ParsingTable) {
     struct Case {
