@@ -1,0 +1,122 @@
+// A profile made on the command line unlocks through the desktop client's
+// MainController, and one made by the desktop creation controller unlocks on
+// the command line: both read and write the same data folder.
+#include "controller/controller_registry.h"
+#include "controller/main_controller.h"
+#include "objects/wallet.h"
+#include "support/scoped_env.h"
+#include "ui/wallet/create_wallet_controller.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPassword = QStringLiteral("Sehr geheim 1");
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+};
+
+CliRun cli(const QString& dataDir, QStringList arguments, const QString& password) {
+    QProcess process;
+    arguments.prepend(QStringLiteral("--password-stdin"));
+    arguments.prepend(dataDir);
+    arguments.prepend(QStringLiteral("--data-dir"));
+    process.start(QStringLiteral(TRELVO_CLI), arguments);
+    CliRun run;
+    if (!process.waitForStarted(10000)) {
+        return run;
+    }
+    process.write((password + u'\n').toUtf8());
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    return run;
+}
+
+// The desktop client's start-up on `dataDir`; dropping it releases the stores.
+class DesktopStart {
+public:
+    explicit DesktopStart(const QString& dataDir) : env_("TRELVO_DATA_DIR", dataDir.toUtf8()) {
+        controller = ControllerRegistry::instance().put(std::make_unique<MainController>(), true);
+        QCoro::waitFor(controller->initController());
+    }
+    ~DesktopStart() {
+        controller->lockFileDelete();
+        ControllerRegistry::instance().reset();
+    }
+    DesktopStart(const DesktopStart&) = delete;
+    DesktopStart& operator=(const DesktopStart&) = delete;
+
+    MainController* controller = nullptr;
+
+private:
+    ScopedEnv env_;
+};
+
+}  // namespace
+
+TEST(ProfileExchange, CommandLineProfileUnlocksInTheDesktopClient) {
+    QTemporaryDir dataDir;
+    ASSERT_EQ(cli(dataDir.path(),
+                  {QStringLiteral("profile"), QStringLiteral("create"), QStringLiteral("Anna")},
+                  kPassword)
+                  .exitCode,
+              0);
+
+    DesktopStart desktop(dataDir.path());
+    ASSERT_FALSE(desktop.controller->storeOpenFailed);
+    const std::vector<std::shared_ptr<Wallet>> wallets = desktop.controller->walletsInBox();
+    ASSERT_EQ(wallets.size(), 1U);
+    EXPECT_EQ(wallets.front()->walletAccount->name, QStringLiteral("Anna"));
+    EXPECT_FALSE(wallets.front()->decryptAccounts(pwdBytesFromText(QStringLiteral("falsch"))));
+    ASSERT_TRUE(wallets.front()->decryptAccounts(pwdBytesFromText(kPassword)));
+    EXPECT_TRUE(desktop.controller->onWalletDecrypted(wallets.front()));
+}
+
+TEST(ProfileExchange, DesktopProfileUnlocksOnTheCommandLine) {
+    QTemporaryDir dataDir;
+    {
+        DesktopStart desktop(dataDir.path());
+        CreateWalletController creation;
+        creation.initController();
+        creation.nameText = QStringLiteral("Ben");
+        creation.passwordText = pwdBytesFromText(kPassword);
+        creation.repeatText = pwdBytesFromText(kPassword);
+        ASSERT_TRUE(creation.allowEncrypt());
+        QCoro::waitFor(creation.onClickEncryptKeys());
+        ASSERT_TRUE(creation.created) << creation.fatalErrorDetail.toStdString();
+    }
+
+    const CliRun listed =
+        cli(dataDir.path(), {QStringLiteral("profile"), QStringLiteral("list")}, QString());
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("Ben"))) << listed.out.toStdString();
+
+    const QString exported = dataDir.filePath(QStringLiteral("export.txt"));
+    EXPECT_EQ(cli(dataDir.path(),
+                  {QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("--out"),
+                   exported},
+                  QStringLiteral("falsch"))
+                  .exitCode,
+              3);
+    EXPECT_EQ(cli(dataDir.path(),
+                  {QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("--out"),
+                   exported},
+                  kPassword)
+                  .exitCode,
+              0);
+    EXPECT_TRUE(QFile::exists(exported));
+}
