@@ -211,3 +211,27 @@ Value DemoServer::_admin(const QByteArray& method, const QString& what, const Va
     return Value::parse(reply.body.constData(), reply.body.constData() + reply.body.size(), nullptr,
                         false);
 }
+
+DemoServer::VerifiedLogin DemoServer::logInAtVerificationService(const QString& keyManagerUrl,
+                                                                 const QString& user) const {
+    const auto json = [](const Reply& reply) {
+        return Value::parse(reply.body.constData(), reply.body.constData() + reply.body.size(),
+                            nullptr, false);
+    };
+    const Value start = json(request("GET", keyManagerUrl));
+    const QUrl login(toQString(start.value("redirect", Value())));
+    const QString session = QUrlQuery(login).queryItemValue(QStringLiteral("session"));
+    const Reply loggedIn =
+        request("POST", login.adjusted(QUrl::RemoveQuery).toString(),
+                QStringLiteral("session=%1&username=%2&password=demo").arg(session, user).toUtf8(),
+                "application/x-www-form-urlencoded");
+    if (loggedIn.status != 303) {
+        return {};
+    }
+    Value status = json(request("GET", toQString(start.value("url_status", Value()))));
+    if (status.value("participant_status", Value()) == "unregistered") {
+        status = json(request("GET", toQString(status.value("url_register", Value()))));
+    }
+    return {toQString(status.value("participant_id", Value())),
+            toQString(status.value("credential", Value()))};
+}

@@ -94,6 +94,17 @@ public:
                                 const QByteArray& body = {},
                                 const QByteArray& contentType = "application/json") const;
 
+    // A login on a verification service's pages (password "demo"), as in its
+    // browser window, starting at the server's key manager address. The
+    // status document then names the participant and carries a credential
+    // (after registering, for a user the service does not know yet).
+    struct VerifiedLogin {
+        QString participantId;
+        QString credential;
+    };
+    [[nodiscard]] VerifiedLogin logInAtVerificationService(const QString& keyManagerUrl,
+                                                           const QString& user) const;
+
 private:
     [[nodiscard]] Value _admin(const QByteArray& method, const QString& what,
                                const Value& body = Value()) const;

@@ -15,7 +15,6 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <QCoro/QCoroTask>
 
@@ -37,11 +36,6 @@ const QString kFestival = QStringLiteral("verein/sommerfest");
 const QString kRetreat = QStringLiteral("verein/klausur");
 const QString kMeetingCode = QStringLiteral("JMTR-K4W4-5M95");
 const QString kOtherMeetingCode = QStringLiteral("LLSY-WWAN-Y995");
-
-Value json(const DemoServer::Reply& reply) {
-    return Value::parse(reply.body.constData(), reply.body.constData() + reply.body.size(), nullptr,
-                        false);
-}
 
 // Lets the event loop run (detached work of the controller) until `done`.
 bool waitUntil(const std::function<bool()>& done) {
@@ -121,18 +115,12 @@ protected:
     void registerAsAnna(const std::shared_ptr<ApiServer>& alpha) {
         ServerResponse details = QCoro::waitFor(alpha->requestServerDetails(nullptr));
         ASSERT_TRUE(details.isOk(QStringLiteral("test")));
-        const Value start = json(demo.request("GET", alpha->keyManager));
-        const QUrl login(toQString(start["redirect"]));
-        const QString session = QUrlQuery(login).queryItemValue(QStringLiteral("session"));
-        const DemoServer::Reply loggedIn = demo.request(
-            "POST", login.adjusted(QUrl::RemoveQuery).toString(),
-            QStringLiteral("session=%1&username=anna&password=demo").arg(session).toUtf8(),
-            "application/x-www-form-urlencoded");
-        ASSERT_EQ(loggedIn.status, 303);
-        const Value status = json(demo.request("GET", toQString(start["url_status"])));
+        const DemoServer::VerifiedLogin login =
+            demo.logInAtVerificationService(alpha->keyManager, QStringLiteral("anna"));
+        ASSERT_FALSE(login.credential.isEmpty());
         const std::shared_ptr<Account> own = wallet->walletAccount;
-        own->userId = toQString(status["participant_id"]);
-        own->credential = toQString(status["credential"]);
+        own->userId = login.participantId;
+        own->credential = login.credential;
         ServerResponse submitted = QCoro::waitFor(own->submitIdToServer(alpha));
         ASSERT_TRUE(submitted.isOk(QStringLiteral("test")));
         own->credential.reset();

@@ -8,7 +8,6 @@
 #include "protocol/message_type/lot_code_request.h"
 
 #include <QRegularExpression>
-#include <QUrlQuery>
 
 namespace {
 
@@ -16,11 +15,6 @@ const QString kVerein = QStringLiteral("verein");
 const QString kMeeting = QStringLiteral("verein/mv2025");
 const QString kFestival = QStringLiteral("verein/sommerfest");
 const QString kRetreat = QStringLiteral("verein/klausur");
-
-Value json(const DemoServer::Reply& reply) {
-    return Value::parse(reply.body.constData(), reply.body.constData() + reply.body.size(), nullptr,
-                        false);
-}
 
 class Deposits : public DemoProfile {
 protected:
@@ -30,37 +24,13 @@ protected:
         ASSERT_TRUE(alpha->registrationRequired());
     }
 
-    struct Login {
-        QString participantId;
-        QString credential;
-    };
-    // The login on the verification service's pages, as in its browser
-    // window; the status document then names the participant and carries a
-    // credential (after registering, for a user not registered yet).
-    Login logIn(const char* user) const {
-        const Value start = json(demo.request("GET", alpha->keyManager));
-        const QUrl login(toQString(start["redirect"]));
-        const QString session = QUrlQuery(login).queryItemValue(QStringLiteral("session"));
-        const DemoServer::Reply loggedIn =
-            demo.request("POST", login.adjusted(QUrl::RemoveQuery).toString(),
-                         QStringLiteral("session=%1&username=%2&password=demo")
-                             .arg(session, QLatin1String(user))
-                             .toUtf8(),
-                         "application/x-www-form-urlencoded");
-        EXPECT_EQ(loggedIn.status, 303);
-        Value status = json(demo.request("GET", toQString(start["url_status"])));
-        if (status["participant_status"] == "unregistered") {
-            status = json(demo.request("GET", toQString(status["url_register"])));
-        }
-        return {toQString(status["participant_id"]), toQString(status["credential"])};
-    }
-
     // Registers the profile's own account as identity verification does: the
     // participant id and credential taken over, the keys submitted, the
     // profile stored.
     // Yields the credential it used up.
     QString registerProfile() {
-        const Login login = logIn("anna");
+        const DemoServer::VerifiedLogin login =
+            demo.logInAtVerificationService(alpha->keyManager, QStringLiteral("anna"));
         EXPECT_EQ(login.participantId, QStringLiteral("p-anna"));
         EXPECT_FALSE(login.credential.isEmpty());
         own->userId = login.participantId;
@@ -197,7 +167,9 @@ TEST_F(Deposits, KeyCheckTellsWhetherTheServerHoldsTheProfilesKeys) {
     EXPECT_TRUE(std::get<bool>(registered));
 
     // Registered at the service, keys never submitted: the server holds none.
-    ASSERT_EQ(logIn("bernd").participantId, QStringLiteral("p-bernd"));
+    ASSERT_EQ(
+        demo.logInAtVerificationService(alpha->keyManager, QStringLiteral("bernd")).participantId,
+        QStringLiteral("p-bernd"));
     const PubKeyCheck noKey = check(accountOf("p-bernd"));
     ASSERT_TRUE(std::holds_alternative<bool>(noKey));
     EXPECT_FALSE(std::get<bool>(noKey));
