@@ -3,6 +3,7 @@
 // a profile by export and import; and the exit statuses of its failures.
 
 #include "protocol/value.h"
+#include "support/cli_runner.h"
 #include "support/demo_server.h"
 
 #include <QFile>
@@ -22,13 +23,6 @@ const QString kBeta = QStringLiteral("beta");
 const QString kAlpha = QStringLiteral("alpha");
 const QString kBudget = QStringLiteral("stadt/haushalt");
 const QString kMeeting = QStringLiteral("verein/mv2025");
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    [[nodiscard]] Value json() const { return Value::parse(out.toStdString(), nullptr, false); }
-};
 
 // The ballots the server holds for one voting.
 std::vector<Value> ballotsFor(const Value& all, const QString& eventId, const QString& votingId) {
@@ -83,33 +77,11 @@ protected:
     // Runs the program with the demo server's installation settings; the
     // password (and anything else) goes in on standard input.
     CliRun cli(QStringList arguments, const QString& input = kPassword + u'\n') const {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TRELVO_SERVER_LIST"), server_->serverListFile());
         environment.insert(QStringLiteral("TRELVO_CA_FILE"), server_->caFile());
         environment.insert(QStringLiteral("TRELVO_DATA_DIR"), QStringLiteral("/nonexistent"));
-        process.setProcessEnvironment(environment);
-        arguments.prepend(QStringLiteral("--password-stdin"));
-        arguments.prepend(dataDir_.path());
-        arguments.prepend(QStringLiteral("--data-dir"));
-        process.start(QStringLiteral(TRELVO_CLI), arguments);
-        CliRun run;
-        if (!process.waitForStarted(10000)) {
-            run.err = QStringLiteral("did not start");
-            return run;
-        }
-        process.write(input.toUtf8());
-        process.closeWriteChannel();
-        if (!process.waitForFinished(90000)) {
-            process.kill();
-            process.waitForFinished();
-            run.err = QStringLiteral("timed out");
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return runCli(dataDir_.path(), std::move(arguments), input, environment);
     }
 
     CliRun cliOk(const QStringList& arguments, const QString& input = kPassword + u'\n') const {

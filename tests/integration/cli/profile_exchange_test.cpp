@@ -4,11 +4,11 @@
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "objects/wallet.h"
+#include "support/cli_runner.h"
 #include "support/scoped_env.h"
 #include "ui/wallet/create_wallet_controller.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
@@ -19,31 +19,8 @@ namespace {
 
 const QString kPassword = QStringLiteral("Sehr geheim 1");
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-};
-
-CliRun cli(const QString& dataDir, QStringList arguments, const QString& password) {
-    QProcess process;
-    arguments.prepend(QStringLiteral("--password-stdin"));
-    arguments.prepend(dataDir);
-    arguments.prepend(QStringLiteral("--data-dir"));
-    process.start(QStringLiteral(TRELVO_CLI), arguments);
-    CliRun run;
-    if (!process.waitForStarted(10000)) {
-        return run;
-    }
-    process.write((password + u'\n').toUtf8());
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    return run;
+CliRun cli(const QString& dataDir, const QStringList& arguments, const QString& password) {
+    return runCli(dataDir, arguments, password + u'\n');
 }
 
 // The desktop client's start-up on `dataDir`; dropping it releases the stores.

@@ -478,7 +478,7 @@ TEST_F(DemoServerProtocol, VerificationRegistersTheProfileAndOpensDepositedCodes
     EXPECT_EQ(demo_->request("GET", QString::fromUtf8(loggedIn.location)).status, 200);
 
     const Value document = json(demo_->request("GET", status));
-    EXPECT_EQ(toQString(document["participant_id"]), QStringLiteral("p-anna"));
+    EXPECT_EQ(toQString(document["participant_id"]), QStringLiteral("anna-2026"));
     EXPECT_EQ(toQString(document["participant_status"]), QStringLiteral("complete"));
     EXPECT_EQ(toQString(document["profile"]["id"]), QStringLiteral("1001"));
     const QString credential = toQString(document["credential"]);
@@ -488,7 +488,7 @@ TEST_F(DemoServerProtocol, VerificationRegistersTheProfileAndOpensDepositedCodes
     }
 
     // The profile's own account submits its keys with the credential.
-    const auto wallet = newAccount(QStringLiteral("p-anna"));
+    const auto wallet = newAccount(QStringLiteral("anna-2026"));
     ServerResponse submitted = sendSigned(
         wallet, keySubmission(encrypt(*wallet, credential, alpha_), std::nullopt), alpha_);
     ASSERT_TRUE(submitted.isOk(QStringLiteral("test"))) << submitted.errorMessage()->toStdString();
@@ -498,7 +498,7 @@ TEST_F(DemoServerProtocol, VerificationRegistersTheProfileAndOpensDepositedCodes
                   .rejectionCode,
               30);
     ServerResponse mine =
-        sendSigned(wallet, participantDetailsRequest(QStringLiteral("p-anna")), alpha_);
+        sendSigned(wallet, participantDetailsRequest(QStringLiteral("anna-2026")), alpha_);
     ASSERT_TRUE(mine.isOk(QStringLiteral("test")));
     EXPECT_EQ(toQString((*mine.bodyMap)["Participant-Data"]["public_key"]),
               wallet->publicKeysConcat());
@@ -558,7 +558,7 @@ TEST_F(DemoServerProtocol, UnregisteredLoginRegistersAndServerWithoutServiceRefu
 
     const auto beta = demo_->peer(kBeta);
     ASSERT_TRUE(beta);
-    const auto wallet = newAccount(QStringLiteral("p-bernd"));
+    const auto wallet = newAccount(QStringLiteral("bernd-2026"));
     EXPECT_EQ(sendSigned(wallet,
                          keySubmission(encrypt(*wallet, toQString(registered["credential"]), *beta),
                                        std::nullopt),

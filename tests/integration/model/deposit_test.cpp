@@ -31,7 +31,7 @@ protected:
     QString registerProfile() {
         const DemoServer::VerifiedLogin login =
             demo.logInAtVerificationService(alpha->keyManager, QStringLiteral("anna"));
-        EXPECT_EQ(login.participantId, QStringLiteral("p-anna"));
+        EXPECT_EQ(login.participantId, QStringLiteral("anna-2026"));
         EXPECT_FALSE(login.credential.isEmpty());
         own->userId = login.participantId;
         own->credential = login.credential;
@@ -70,7 +70,7 @@ TEST_F(Deposits, RegisteredProfileRedeemsItsDepositAndRemembersTheUndecryptableO
     ServerResponse details = QCoro::waitFor(alpha->requestServerDetails(own));
     ASSERT_TRUE(details.isOk(QStringLiteral("test"))) << errorOf(details);
     EXPECT_TRUE(details.requestBody->startsWith(QStringLiteral("Signature: ")));
-    EXPECT_TRUE(details.requestBody->contains(QStringLiteral("p-anna@127.0.0.1")));
+    EXPECT_TRUE(details.requestBody->contains(QStringLiteral("anna-2026@127.0.0.1")));
     EXPECT_EQ(alpha->groups.size(), 2u);
 
     // The event list tells the profile where codes wait for it.
@@ -169,13 +169,13 @@ TEST_F(Deposits, KeyCheckTellsWhetherTheServerHoldsTheProfilesKeys) {
     // Registered at the service, keys never submitted: the server holds none.
     ASSERT_EQ(
         demo.logInAtVerificationService(alpha->keyManager, QStringLiteral("bernd")).participantId,
-        QStringLiteral("p-bernd"));
-    const PubKeyCheck noKey = check(accountOf("p-bernd"));
+        QStringLiteral("bernd-2026"));
+    const PubKeyCheck noKey = check(accountOf("bernd-2026"));
     ASSERT_TRUE(std::holds_alternative<bool>(noKey));
     EXPECT_FALSE(std::get<bool>(noKey));
 
     // Another profile that claims the participant id: the server refuses.
-    const PubKeyCheck claimed = check(accountOf("p-anna"));
+    const PubKeyCheck claimed = check(accountOf("anna-2026"));
     ASSERT_TRUE(std::holds_alternative<ServerResponse>(claimed));
     EXPECT_EQ(std::get<ServerResponse>(claimed).errorMessage(),
               QStringLiteral("[ERROR]: Server response: Public key does not belong to the sender "
