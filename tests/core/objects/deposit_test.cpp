@@ -1,8 +1,7 @@
 // Deposited participation codes, fetched as the home screen fetches them
 // (the lot code request signed by the profile's own account) from a real
 // HTTPS server, with the profile in real store files.
-#include "core/objects/fake_voting_server.h"
-#include "core/objects/profile_test_support.h"
+#include "core/objects/fake_server_profile.h"
 #include "objects/lot_code_from_deposit.h"
 #include "objects/voting_event.h"
 #include "protocol/message_type/lot_code_request.h"
@@ -14,9 +13,8 @@
 namespace {
 
 const QString kCode = QStringLiteral("K7QM-2XPA-5");
-const QString kPassword = QStringLiteral("Anna-2026!");
 
-class Deposits : public ::testing::Test {
+class Deposits : public FakeServerProfile {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fake.https.isListening());
@@ -48,16 +46,6 @@ protected:
         return LotCodeFromDeposit::fromMap(response.bodyMap.value_or(Value::object()), *event,
                                            current);
     }
-    QString storedText() const {
-        return home.controller->getYamlWallet(wallet->walletAccount->walledId())
-            .value_or(QString());
-    }
-
-    ProfileHome home;
-    FakeVotingServer fake;
-    std::shared_ptr<Wallet> wallet = newUnlockedWallet(QStringLiteral("Anna"), kPassword);
-    std::shared_ptr<ApiServer> server = fake.apiServer();
-    std::shared_ptr<VotingEvent> event = std::make_shared<VotingEvent>(QStringLiteral("e-1"));
     KeyPairX depositor = *MyEcCrypt::createKeyPairX();
     Value answer;
 };

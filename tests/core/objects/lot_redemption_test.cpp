@@ -1,7 +1,6 @@
 // Redemption of a participation code against a real HTTPS server that answers
 // as a voting server does, with the profile stored in real store files.
-#include "core/objects/fake_voting_server.h"
-#include "core/objects/profile_test_support.h"
+#include "core/objects/fake_server_profile.h"
 #include "objects/voting_event.h"
 #include "objects/wallet.h"
 
@@ -13,7 +12,6 @@ namespace {
 
 const QString kLotCode = QStringLiteral("K7QM-2XPA-5");
 const QString kCredential = QStringLiteral("geheim-0042");
-const QString kPassword = QStringLiteral("Anna-2026!");
 
 Value lotAnswer(const QString& content) {
     Value map = Value::object();
@@ -22,7 +20,7 @@ Value lotAnswer(const QString& content) {
     return map;
 }
 
-class LotRedemption : public ::testing::Test {
+class LotRedemption : public FakeServerProfile {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fake.https.isListening());
@@ -47,16 +45,6 @@ protected:
     CredentialResponse redeem(const QString& code) {
         return QCoro::waitFor(wallet->requestCredentialsFromLot(event, code, server));
     }
-    QString storedText() const {
-        return home.controller->getYamlWallet(wallet->walletAccount->walledId())
-            .value_or(QString());
-    }
-
-    ProfileHome home;
-    FakeVotingServer fake;
-    std::shared_ptr<Wallet> wallet = newUnlockedWallet(QStringLiteral("Anna"), kPassword);
-    std::shared_ptr<ApiServer> server = fake.apiServer();
-    std::shared_ptr<VotingEvent> event = std::make_shared<VotingEvent>(QStringLiteral("e-1"));
 };
 
 }  // namespace
