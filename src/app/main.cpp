@@ -1,19 +1,40 @@
-// trelvo-client: start-up of the voting client.
+// trelvo-client: the desktop voting client.
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "storage/record_store.h"
+#include "ui/shell/main_window.h"
+#include "ui/widgets/theme.h"
 #include "utils/log.h"
 #include "utils/process_hardening.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTranslator>
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 namespace {
 
-QCoro::Task<int> startUp() {
+// The toolkit's own texts (standard dialogs and buttons): English on an
+// English system, German everywhere else. The program's texts are German.
+void installToolkitTranslation(QApplication& app) {
+    if (QLocale().language() == QLocale::English) {
+        return;
+    }
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    }
+}
+
+QCoro::Task<> startUp(std::unique_ptr<MainWindow>* window) {
     Log::d(QStringLiteral("main"), QStringLiteral("main"));
     RecordStore::setDefaultFolder(
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
@@ -26,31 +47,33 @@ QCoro::Task<int> startUp() {
         Log::e(QStringLiteral("main"),
                QStringLiteral("Die App kann nicht ernet gestartet werden, solange eine Instanz "
                               "der App geöffnet ist."));
-        co_return 0;
+    } else {
+        Log::i(
+            QStringLiteral("main"),
+            QStringLiteral("start-up done; slowMachine: %1; extendedAppMode: %2")
+                .arg(mainController->slowMachine ? QStringLiteral("true") : QStringLiteral("false"),
+                     mainController->extendedAppMode ? QStringLiteral("true")
+                                                     : QStringLiteral("false")));
     }
-    Log::i(QStringLiteral("main"),
-           QStringLiteral("start-up done; slowMachine: %1; extendedAppMode: %2")
-               .arg(mainController->slowMachine ? QStringLiteral("true") : QStringLiteral("false"),
-                    mainController->extendedAppMode ? QStringLiteral("true")
-                                                    : QStringLiteral("false")));
-    mainController->lockFileDelete();
-    co_return 0;
+    *window = std::make_unique<MainWindow>(mainController->storeOpenFailed);
+    (*window)->show();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     disableCoreDumps();
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TrelvoClient"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TRELVO_VERSION));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TrelvoClient"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(MainWindow::title));
+    QApplication::setApplicationVersion(QStringLiteral(TRELVO_VERSION));
+    Theme::apply(app);
+    installToolkitTranslation(app);
 
-    // Start once the event loop runs, so that quitting from the end of the
-    // start-up reaches a running loop.
-    QTimer::singleShot(0, &app, [&app] {
-        QCoro::connect(startUp(), &app, [](int code) { QCoreApplication::exit(code); });
-    });
-    const int exitCode = QCoreApplication::exec();
+    std::unique_ptr<MainWindow> window;
+    QTimer::singleShot(0, &app, [&window] { startUp(&window); });
+    const int exitCode = QApplication::exec();
+    window.reset();
     ControllerRegistry::instance().reset();
     return exitCode;
 }

@@ -16,7 +16,19 @@
 class Account;
 class ApiServer;
 class VotingEvent;
+class Voting;
 class Wallet;
+
+// The home screen; the window builds a new one whenever the stack is
+// replaced by it.
+struct IndexPageRequest : PageRequest {
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("IndexPage"); }
+};
+
+// The only screen of a second instance: another one holds the profile store.
+struct IndexErrorPageRequest : PageRequest {
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("IndexErrorPage"); }
+};
 
 // A new profile with name and password; the screen makes it current itself.
 struct CreateWalletPageRequest : PageRequest {
@@ -83,7 +95,38 @@ struct EventLotPageRequest : PageRequest {
     std::shared_ptr<VotingEvent> event;
 };
 
+// The ballot of one voting, filled in and sent by the event account.
+struct VotingPageRequest : PageRequest {
+    VotingPageRequest(std::shared_ptr<ApiServer> server, std::shared_ptr<Account> account,
+                      std::shared_ptr<Voting> voting, std::shared_ptr<VotingEvent> event)
+        : server(std::move(server)),
+          account(std::move(account)),
+          voting(std::move(voting)),
+          event(std::move(event)) {}
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("VotingPage"); }
+
+    std::shared_ptr<ApiServer> server;
+    std::shared_ptr<Account> account;
+    std::shared_ptr<Voting> voting;
+    std::shared_ptr<VotingEvent> event;
+};
+
+// The published result of a finished voting.
+struct VotingResultPageRequest : PageRequest {
+    VotingResultPageRequest(std::shared_ptr<Voting> voting, std::shared_ptr<VotingEvent> event)
+        : voting(std::move(voting)), event(std::move(event)) {}
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("VotingResultPage"); }
+
+    std::shared_ptr<Voting> voting;
+    std::shared_ptr<VotingEvent> event;
+};
+
 // Name, version and the documents delivered with the program.
 struct AboutPageRequest : PageRequest {
     [[nodiscard]] QString pageName() const override { return QStringLiteral("AboutPage"); }
+};
+
+// The program's revision against the newest one on the update server.
+struct AppUpdatePageRequest : PageRequest {
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("AppUpdatePage"); }
 };

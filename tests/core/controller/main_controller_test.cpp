@@ -1,5 +1,5 @@
-#include "controller/controller_registry.h"
 #include "controller/main_controller.h"
+#include "controller/controller_registry.h"
 #include "utils/constants.h"
 #include "utils/path_provider.h"
 
@@ -34,15 +34,23 @@ protected:
     QString lockFile() const { return dataDir.filePath(QStringLiteral("app.lock")); }
 
     // Runs the real client binary on the same data folder and returns its log.
+    // Runs the desktop client on the test's data folder until it has shown
+    // its first screen, then ends it; yields what it logged.
     QString runSecondInstance() {
         QProcess client;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TRELVO_DATA_DIR"), dataDir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         client.setProcessEnvironment(env);
         client.start(QStringLiteral(TRELVO_CLIENT), {});
-        EXPECT_TRUE(client.waitForFinished(30000));
-        EXPECT_EQ(client.exitCode(), 0);
-        return QString::fromUtf8(client.readAllStandardOutput());
+        QString log;
+        while (!log.contains(QStringLiteral("first screen: ")) && client.waitForReadyRead(30000)) {
+            log += QString::fromUtf8(client.readAllStandardOutput());
+        }
+        EXPECT_TRUE(log.contains(QStringLiteral("first screen: "))) << log.toStdString();
+        client.kill();
+        client.waitForFinished(10000);
+        return log + QString::fromUtf8(client.readAllStandardOutput());
     }
 
     QTemporaryDir dataDir;
@@ -92,6 +100,7 @@ TEST_F(StartUp, SecondInstanceIsRefusedReadsNoSettingsAndWritesNoLockFile) {
                              QDir::cleanPath(dataDir.path())))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("solange eine Instanz der App geöffnet ist")));
+    EXPECT_TRUE(log.contains(QStringLiteral("first screen: IndexErrorPage")));
     EXPECT_FALSE(log.contains(QStringLiteral("initBox; boxName: appBox")));
     EXPECT_FALSE(QFile::exists(lockFile()));
 }

@@ -1,0 +1,306 @@
+#include "ui/shell/navigator.h"
+
+#include "ui/controller/page_requests.h"
+#include "ui/shell/page.h"
+#include "ui/shell/page_factory.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/platform_actions.h"
+#include "ui/widgets/theme.h"
+#include "utils/log.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QWindow>
+
+#include <QCoro/QCoroSignal>
+
+namespace {
+
+const QString tag = QStringLiteral("Navigator");
+
+// Awaits the end of a dialog that was opened with open(); false when the
+// dialog went away without finishing (the window closed under it).
+QCoro::Task<bool> finished(QPointer<QDialog> dialog) {
+    if (!dialog) {
+        co_return false;
+    }
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_return !dialog.isNull();
+}
+
+}  // namespace
+
+void PageCompletion::complete(std::any value) {
+    if (done) {
+        return;
+    }
+    result = std::move(value);
+    done = true;
+    Q_EMIT finished();
+}
+
+Navigator::Navigator(QWidget* parent)
+    : QWidget(parent), stack_(new QStackedLayout(this)), messageBar_(new QLabel(this)) {
+    stack_->setContentsMargins(0, 0, 0, 0);
+    messageBar_->setObjectName(QStringLiteral("messageBar"));
+    messageBar_->setWordWrap(true);
+    messageBar_->setMargin(14);
+    messageBar_->setStyleSheet(
+        QStringLiteral("background: %1; color: white;").arg(Theme::css(Theme::snackBarBackground)));
+    messageBar_->setFont(Theme::font(Theme::bodySize));
+    messageBar_->hide();
+    messageBarTimer_.setSingleShot(true);
+    connect(&messageBarTimer_, &QTimer::timeout, messageBar_, &QWidget::hide);
+}
+
+Navigator::~Navigator() {
+    if (Interaction::current() == this) {
+        Interaction::setCurrent(nullptr);
+    }
+}
+
+Page* Navigator::top() const {
+    return entries_.empty() ? nullptr : entries_.back().page.data();
+}
+
+QDialog* Navigator::openDialog() const {
+    for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) {
+        if (*it && (*it)->isVisible()) {
+            return it->data();
+        }
+    }
+    return nullptr;
+}
+
+QString Navigator::messageBarText() const {
+    return messageBar_->text();
+}
+
+bool Navigator::messageBarVisible() const {
+    return messageBar_->isVisible();
+}
+
+void Navigator::setRoot(Page* page) {
+    std::vector<Entry> old;
+    old.swap(entries_);
+    _show(page, std::make_shared<PageCompletion>());
+    // The pushers of the closed pages resume with nothing, newest first.
+    for (auto it = old.rbegin(); it != old.rend(); ++it) {
+        _discard(it->page);
+        it->completion->complete({});
+    }
+}
+
+void Navigator::_show(Page* page, std::shared_ptr<PageCompletion> completion) {
+    const bool pushed = !entries_.empty();
+    entries_.push_back({page, std::move(completion)});
+    stack_->addWidget(page);
+    if (MyAppBar* bar = page->appBar(); bar != nullptr && !bar->isStartPage()) {
+        bar->setBackButtonVisible(pushed);
+        connect(bar, &MyAppBar::backRequested, this, [this, page] {
+            if (page == top()) {
+                maybePop();
+            }
+        });
+    }
+    _showTop();
+}
+
+void Navigator::_discard(Page* page) {
+    if (page == nullptr) {
+        return;
+    }
+    stack_->removeWidget(page);
+    page->hide();
+    page->deleteLater();
+}
+
+void Navigator::_showTop() {
+    if (Page* page = top()) {
+        stack_->setCurrentWidget(page);
+        page->setFocus();
+    }
+    Q_EMIT topChanged();
+}
+
+QCoro::Task<> Navigator::maybePop() {
+    QPointer<Page> page = top();
+    if (!page || entries_.size() < 2) {
+        co_return;
+    }
+    const bool allowed = co_await page->onWillPop();
+    // The page may have closed itself (or been replaced) while it asked.
+    if (allowed && page && page == top()) {
+        pop();
+    }
+}
+
+QCoro::Task<std::any> Navigator::push(std::shared_ptr<PageRequest> request) {
+    Log::d(tag, QStringLiteral("push ") + request->pageName());
+    auto completion = std::make_shared<PageCompletion>();
+    _show(PageFactory::instance().build(request), completion);
+    if (!completion->done) {
+        co_await qCoro(completion.get(), &PageCompletion::finished);
+    }
+    co_return completion->result;
+}
+
+void Navigator::pop(std::any result) {
+    if (entries_.size() < 2) {
+        Log::w(tag, QStringLiteral("pop on the start screen ignored"));
+        return;
+    }
+    Entry closed = entries_.back();
+    entries_.pop_back();
+    _discard(closed.page);
+    _showTop();
+    if (Page* page = top()) {
+        page->onShownAgain();
+    }
+    // Last: the pusher may open the next screen at once.
+    closed.completion->complete(std::move(result));
+}
+
+void Navigator::replaceWithHome() {
+    setRoot(PageFactory::instance().build(std::make_shared<IndexPageRequest>()));
+}
+
+void Navigator::replaceTop(std::shared_ptr<PageRequest> request) {
+    if (entries_.empty()) {
+        setRoot(PageFactory::instance().build(request));
+        return;
+    }
+    Entry replaced = entries_.back();
+    entries_.pop_back();
+    // The new page answers the pusher of the old one.
+    _show(PageFactory::instance().build(request), replaced.completion);
+    _discard(replaced.page);
+}
+
+QDialog* Navigator::_messageBox(const QString& title, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, window());
+    box->setWindowModality(Qt::WindowModal);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    dialogs_.emplace_back(box);
+    return box;
+}
+
+QCoro::Task<> Navigator::showInformation(QString title, QString text, QString button) {
+    QPointer<QDialog> box = _messageBox(title, text);
+    static_cast<QMessageBox*>(box.data())->addButton(button, QMessageBox::AcceptRole);
+    box->open();
+    Q_EMIT dialogOpened();
+    co_await finished(box);
+}
+
+QCoro::Task<bool> Navigator::confirm(QString title, QString text, QString yes, QString no) {
+    auto* box = static_cast<QMessageBox*>(_messageBox(title, text));
+    QPointer<QAbstractButton> yesButton = box->addButton(yes, QMessageBox::AcceptRole);
+    box->addButton(no, QMessageBox::RejectRole);
+    QPointer<QDialog> dialog = box;
+    box->open();
+    Q_EMIT dialogOpened();
+    if (!co_await finished(dialog)) {
+        co_return false;
+    }
+    co_return yesButton&& static_cast<QMessageBox*>(dialog.data())->clickedButton() == yesButton;
+}
+
+QCoro::Task<> Navigator::showAlert(QString title, QString text) {
+    QPointer<QDialog> box = _messageBox(title, text);
+    static_cast<QMessageBox*>(box.data())->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->open();
+    Q_EMIT dialogOpened();
+    co_await finished(box);
+}
+
+void Navigator::showInformationLater(QString title, QString text) {
+    auto* box = static_cast<QMessageBox*>(_messageBox(title, text));
+    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->open();
+    Q_EMIT dialogOpened();
+}
+
+void Navigator::showMessageBar(QString text) {
+    messageBar_->setText(text);
+    _placeMessageBar();
+    messageBar_->show();
+    messageBar_->raise();
+    messageBarTimer_.start(messageBarDuration);
+}
+
+void Navigator::_placeMessageBar() {
+    const int height = messageBar_->heightForWidth(width());
+    messageBar_->setGeometry(0, this->height() - height, width(), height);
+}
+
+void Navigator::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placeMessageBar();
+}
+
+void Navigator::copyToClipboard(QString text) {
+    PlatformActions::copyToClipboard(text);
+}
+
+Status Navigator::openUrl(QString url) {
+    if (!PlatformActions::openUrl(QUrl(url))) {
+        return Status::failure(QStringLiteral("Could not launch ") + url);
+    }
+    return success();
+}
+
+QCoro::Task<std::optional<QString>> Navigator::pickFileToOpen(QString title, QStringList suffixes) {
+    QStringList patterns;
+    for (const QString& suffix : suffixes) {
+        patterns << QStringLiteral("*.") + suffix;
+    }
+    auto* picker = new QFileDialog(window(), title);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setFileMode(QFileDialog::ExistingFile);
+    picker->setAcceptMode(QFileDialog::AcceptOpen);
+    if (!patterns.isEmpty()) {
+        picker->setNameFilter(patterns.join(u' '));
+    }
+    QPointer<QFileDialog> dialog = picker;
+    dialogs_.emplace_back(picker);
+    picker->open();
+    Q_EMIT dialogOpened();
+    if (!co_await finished(QPointer<QDialog>(dialog.data())) || !dialog ||
+        dialog->result() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return dialog->selectedFiles().constFirst();
+}
+
+QCoro::Task<std::optional<QString>> Navigator::pickFileToSave(QString title,
+                                                              QString suggestedName) {
+    auto* picker = new QFileDialog(window(), title);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setAcceptMode(QFileDialog::AcceptSave);
+    picker->selectFile(suggestedName);
+    QPointer<QFileDialog> dialog = picker;
+    dialogs_.emplace_back(picker);
+    picker->open();
+    Q_EMIT dialogOpened();
+    if (!co_await finished(QPointer<QDialog>(dialog.data())) || !dialog ||
+        dialog->result() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return dialog->selectedFiles().constFirst();
+}
+
+void Navigator::bringToFront() {
+    QWidget* win = window();
+    if (win->isMinimized()) {
+        win->showNormal();
+    }
+    win->show();
+    win->raise();
+    win->activateWindow();
+}

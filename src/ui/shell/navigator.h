@@ -1,0 +1,97 @@
+#pragma once
+// The window's stack of pages and the desktop's UI port: controllers push
+// page requests and await what the page hands back; dialogs are window-modal
+// message boxes awaited without a nested event loop; a message bar shows
+// short notes at the bottom.
+
+#include "controller/interaction.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class Page;
+class QDialog;
+class QLabel;
+class QStackedLayout;
+
+// What the pusher of a page waits for: the page's result once it is closed.
+class PageCompletion : public QObject {
+    Q_OBJECT
+public:
+    void complete(std::any value);
+
+    std::any result;
+    bool done = false;
+
+Q_SIGNALS:
+    void finished();
+};
+
+class Navigator : public QWidget, public Interaction {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds messageBarDuration{4000};
+
+    explicit Navigator(QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // Shows `page` as the only screen; the pages before it are closed.
+    void setRoot(Page* page);
+    [[nodiscard]] Page* top() const;
+    [[nodiscard]] int depth() const { return static_cast<int>(entries_.size()); }
+    // The dialog the user is asked in now, if any (the newest one).
+    [[nodiscard]] QDialog* openDialog() const;
+    [[nodiscard]] QString messageBarText() const;
+    [[nodiscard]] bool messageBarVisible() const;
+
+    // The back button of the top page: closes it unless the page objects.
+    QCoro::Task<> maybePop();
+
+    QCoro::Task<std::any> push(std::shared_ptr<PageRequest> request) override;
+    void pop(std::any result = {}) override;
+    void replaceWithHome() override;
+    void replaceTop(std::shared_ptr<PageRequest> request) override;
+    QCoro::Task<> showInformation(QString title, QString text, QString button) override;
+    QCoro::Task<bool> confirm(QString title, QString text, QString yes, QString no) override;
+    QCoro::Task<> showAlert(QString title, QString text) override;
+    void showInformationLater(QString title, QString text) override;
+    void showMessageBar(QString text) override;
+    void copyToClipboard(QString text) override;
+    Status openUrl(QString url) override;
+    QCoro::Task<std::optional<QString>> pickFileToOpen(QString title,
+                                                       QStringList suffixes) override;
+    QCoro::Task<std::optional<QString>> pickFileToSave(QString title,
+                                                       QString suggestedName) override;
+    void bringToFront() override;
+
+Q_SIGNALS:
+    // The top page changed (pushed, closed or replaced).
+    void topChanged();
+    // A dialog was opened (tests answer it through openDialog()).
+    void dialogOpened();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Entry {
+        QPointer<Page> page;
+        std::shared_ptr<PageCompletion> completion;
+    };
+
+    void _show(Page* page, std::shared_ptr<PageCompletion> completion);
+    void _discard(Page* page);
+    void _showTop();
+    void _placeMessageBar();
+    QDialog* _messageBox(const QString& title, const QString& text);
+
+    QStackedLayout* stack_;
+    std::vector<Entry> entries_;
+    std::vector<QPointer<QDialog>> dialogs_;
+    QLabel* messageBar_;
+    QTimer messageBarTimer_;
+};

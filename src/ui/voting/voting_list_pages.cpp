@@ -1,0 +1,6 @@
+// The screens of this family, as the window builds them from page requests.
+#include "ui/shell/page_factory.h"
+
+void registerVotingListPages(PageFactory& factory) {
+    (void)factory;
+}
