@@ -22,6 +22,18 @@ namespace {
 
 const QString tag = QStringLiteral("Navigator");
 
+// Deletes an awaited dialog when the awaiting coroutine is done with it. The
+// dialog must not delete itself on close: the resumption after its
+// "finished" signal is queued on the dialog and would be dropped with it.
+struct DeleteLater {
+    QPointer<QDialog> dialog;
+    ~DeleteLater() {
+        if (dialog) {
+            dialog->deleteLater();
+        }
+    }
+};
+
 // Awaits the end of a dialog that was opened with open(); false when the
 // dialog went away without finishing (the window closed under it).
 QCoro::Task<bool> finished(QPointer<QDialog> dialog) {
@@ -185,13 +197,13 @@ QDialog* Navigator::_messageBox(const QString& title, const QString& text) {
     auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, window());
     box->setWindowModality(Qt::WindowModal);
     box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     dialogs_.emplace_back(box);
     return box;
 }
 
 QCoro::Task<> Navigator::showInformation(QString title, QString text, QString button) {
     QPointer<QDialog> box = _messageBox(title, text);
+    const DeleteLater cleanUp{box};
     static_cast<QMessageBox*>(box.data())->addButton(button, QMessageBox::AcceptRole);
     box->open();
     Q_EMIT dialogOpened();
@@ -203,6 +215,7 @@ QCoro::Task<bool> Navigator::confirm(QString title, QString text, QString yes, Q
     QPointer<QAbstractButton> yesButton = box->addButton(yes, QMessageBox::AcceptRole);
     box->addButton(no, QMessageBox::RejectRole);
     QPointer<QDialog> dialog = box;
+    const DeleteLater cleanUp{dialog};
     box->open();
     Q_EMIT dialogOpened();
     if (!co_await finished(dialog)) {
@@ -213,6 +226,7 @@ QCoro::Task<bool> Navigator::confirm(QString title, QString text, QString yes, Q
 
 QCoro::Task<> Navigator::showAlert(QString title, QString text) {
     QPointer<QDialog> box = _messageBox(title, text);
+    const DeleteLater cleanUp{box};
     static_cast<QMessageBox*>(box.data())->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->open();
     Q_EMIT dialogOpened();
@@ -221,6 +235,7 @@ QCoro::Task<> Navigator::showAlert(QString title, QString text) {
 
 void Navigator::showInformationLater(QString title, QString text) {
     auto* box = static_cast<QMessageBox*>(_messageBox(title, text));
+    box->setAttribute(Qt::WA_DeleteOnClose);
     box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->open();
     Q_EMIT dialogOpened();
@@ -261,13 +276,13 @@ QCoro::Task<std::optional<QString>> Navigator::pickFileToOpen(QString title, QSt
         patterns << QStringLiteral("*.") + suffix;
     }
     auto* picker = new QFileDialog(window(), title);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setFileMode(QFileDialog::ExistingFile);
     picker->setAcceptMode(QFileDialog::AcceptOpen);
     if (!patterns.isEmpty()) {
         picker->setNameFilter(patterns.join(u' '));
     }
     QPointer<QFileDialog> dialog = picker;
+    const DeleteLater cleanUp{QPointer<QDialog>(picker)};
     dialogs_.emplace_back(picker);
     picker->open();
     Q_EMIT dialogOpened();
@@ -281,10 +296,10 @@ QCoro::Task<std::optional<QString>> Navigator::pickFileToOpen(QString title, QSt
 QCoro::Task<std::optional<QString>> Navigator::pickFileToSave(QString title,
                                                               QString suggestedName) {
     auto* picker = new QFileDialog(window(), title);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setAcceptMode(QFileDialog::AcceptSave);
     picker->selectFile(suggestedName);
     QPointer<QFileDialog> dialog = picker;
+    const DeleteLater cleanUp{QPointer<QDialog>(picker)};
     dialogs_.emplace_back(picker);
     picker->open();
     Q_EMIT dialogOpened();

@@ -1,0 +1,190 @@
+// The window's page stack as the UI port: what pushers get back, how
+// replacements hand results on, and dialogs awaited without nested loops.
+#include "ui/shell/navigator.h"
+#include "ui/controller/page_requests.h"
+#include "ui/shell/page.h"
+#include "ui/shell/page_factory.h"
+#include "ui/widgets/my_app_bar.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TestPageRequest : PageRequest {
+    explicit TestPageRequest(QString name, bool allowPop = true)
+        : name(std::move(name)), allowPop(allowPop) {}
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("TestPage"); }
+    QString name;
+    bool allowPop;
+};
+
+class TestPage : public Page {
+public:
+    explicit TestPage(const TestPageRequest& request) : allowPop_(request.allowPop) {
+        auto* layout = new QVBoxLayout(this);
+        auto* bar = new MyAppBar(request.name);
+        setAppBar(bar);
+        layout->addWidget(bar);
+        setProperty("testName", request.name);
+    }
+    QCoro::Task<bool> onWillPop() override { co_return allowPop_; }
+    void onShownAgain() override { ++shownAgain; }
+    int shownAgain = 0;
+
+private:
+    bool allowPop_;
+};
+
+class NavigatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PageFactory::instance().add<TestPageRequest>(
+            QStringLiteral("TestPage"),
+            [](const std::shared_ptr<TestPageRequest>& request) { return new TestPage(*request); });
+        nav.resize(800, 600);
+        nav.show();
+        nav.setRoot(PageFactory::instance().build(
+            std::make_shared<TestPageRequest>(QStringLiteral("root"))));
+    }
+
+    static QString nameOf(Page* page) {
+        return page ? page->property("testName").toString() : QString();
+    }
+
+    // Starts a push and records what the pusher got back once it resumed.
+    struct Pushed {
+        bool resumed = false;
+        std::any result;
+    };
+    std::shared_ptr<Pushed> startPush(const QString& name, bool allowPop = true) {
+        auto pushed = std::make_shared<Pushed>();
+        QCoro::connect(nav.push(std::make_shared<TestPageRequest>(name, allowPop)), &nav,
+                       [pushed](std::any result) {
+                           pushed->resumed = true;
+                           pushed->result = std::move(result);
+                       });
+        return pushed;
+    }
+
+    static void clickButton(QDialog* dialog, const QString& text) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == text) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        FAIL() << "no button " << text.toStdString();
+    }
+
+    Navigator nav;
+};
+
+TEST_F(NavigatorTest, PushersGetWhatThePageHandsBackAndTheStackShrinks) {
+    auto first = startPush(QStringLiteral("first"));
+    EXPECT_EQ(nav.depth(), 2);
+    EXPECT_EQ(nameOf(nav.top()), QStringLiteral("first"));
+    EXPECT_EQ(nav.top()->objectName(), QStringLiteral("TestPage"));
+    EXPECT_TRUE(nav.top()->appBar()->backButton()->isVisible());
+
+    nav.pop(QStringLiteral("done"));
+    QTRY_VERIFY(first->resumed);
+    EXPECT_EQ(std::any_cast<QString>(first->result), QStringLiteral("done"));
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(nameOf(nav.top()), QStringLiteral("root"));
+    EXPECT_EQ(static_cast<TestPage*>(nav.top())->shownAgain, 1);
+
+    // The start screen stays.
+    nav.pop();
+    EXPECT_EQ(nav.depth(), 1);
+}
+
+TEST_F(NavigatorTest, ReplacingTheTopHandsTheNewPagesResultToTheOldPusher) {
+    auto pushed = startPush(QStringLiteral("sign-in"));
+    nav.replaceTop(std::make_shared<TestPageRequest>(QStringLiteral("list")));
+    EXPECT_FALSE(pushed->resumed);
+    EXPECT_EQ(nav.depth(), 2);
+    EXPECT_EQ(nameOf(nav.top()), QStringLiteral("list"));
+
+    nav.pop(42);
+    QTRY_VERIFY(pushed->resumed);
+    EXPECT_EQ(std::any_cast<int>(pushed->result), 42);
+}
+
+TEST_F(NavigatorTest, ReplacingEverythingByHomeResumesEveryPusherWithNothing) {
+    auto first = startPush(QStringLiteral("first"));
+    auto second = startPush(QStringLiteral("second"));
+    nav.replaceWithHome();
+    QTRY_VERIFY(first->resumed && second->resumed);
+    EXPECT_FALSE(first->result.has_value());
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(nav.top()->objectName(), QStringLiteral("IndexPage"));
+}
+
+TEST_F(NavigatorTest, TheBackButtonAsksThePage) {
+    auto kept = startPush(QStringLiteral("ballot"), false);
+    QTest::mouseClick(nav.top()->appBar()->backButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_FALSE(kept->resumed);
+    EXPECT_EQ(nameOf(nav.top()), QStringLiteral("ballot"));
+    nav.pop();
+
+    auto left = startPush(QStringLiteral("info"));
+    QTest::mouseClick(nav.top()->appBar()->backButton(), Qt::LeftButton);
+    QTRY_VERIFY(left->resumed);
+    EXPECT_EQ(nameOf(nav.top()), QStringLiteral("root"));
+}
+
+TEST_F(NavigatorTest, DialogsResumeWithTheButtonTheUserChose) {
+    struct Case {
+        QString click;
+        bool expected;
+    };
+    for (const Case& c : {Case{QStringLiteral("JA"), true}, Case{QStringLiteral("NEIN"), false}}) {
+        std::optional<bool> answer;
+        QCoro::connect(nav.confirm(QStringLiteral("Abstimmung"), QStringLiteral("Senden?"),
+                                   QStringLiteral("JA"), QStringLiteral("NEIN")),
+                       &nav, [&answer](bool yes) { answer = yes; });
+        ASSERT_NE(nav.openDialog(), nullptr);
+        EXPECT_FALSE(answer.has_value());
+        clickButton(nav.openDialog(), c.click);
+        QTRY_VERIFY(answer.has_value());
+        EXPECT_EQ(*answer, c.expected) << c.click.toStdString();
+    }
+
+    bool closed = false;
+    QCoro::connect(nav.showInformation(QStringLiteral("Hinweis"), QStringLiteral("Text"),
+                                       QStringLiteral("OK, verstanden")),
+                   &nav, [&closed] { closed = true; });
+    auto* box = qobject_cast<QMessageBox*>(nav.openDialog());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Hinweis"));
+    EXPECT_EQ(box->text(), QStringLiteral("Text"));
+    EXPECT_FALSE(closed);
+    clickButton(box, QStringLiteral("OK, verstanden"));
+    QTRY_VERIFY(closed);
+    QTRY_COMPARE(nav.openDialog(), nullptr);
+}
+
+TEST_F(NavigatorTest, MessageBarShowsTheNote) {
+    nav.showMessageBar(QStringLiteral("Gespeichert"));
+    EXPECT_TRUE(nav.messageBarVisible());
+    EXPECT_EQ(nav.messageBarText(), QStringLiteral("Gespeichert"));
+}
+
+TEST_F(NavigatorTest, OnlyWebAndMailAddressesAreOpened) {
+    const Status refused = nav.openUrl(QStringLiteral("file:///etc/passwd"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), QStringLiteral("Could not launch file:///etc/passwd"));
+}
+
+}  // namespace
