@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DTRELVO_WERROR=ON
 endif
 
-.PHONY: all deps configure build test run bench sanitize format clean
+.PHONY: all deps configure build test run bench sanitize format clean screenshots
 
 all: build
 
@@ -27,6 +27,11 @@ run: build
 
 bench: build
 	@set -e; for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; "$$b" --benchmark_min_time=0.2; done
+
+# Runs the GUI tests, which draw every screen state into $(BUILD_DIR)/screenshots.
+screenshots: build
+	@ctest --preset $(PRESET) -L gui
+	@echo "Screenshots: $(BUILD_DIR)/screenshots"
 
 sanitize:
 	@$(MAKE) test PRESET=sanitize
