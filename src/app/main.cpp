@@ -1,7 +1,9 @@
 // trelvo-client: the desktop voting client.
+#include "controller/check_for_update.h"
 #include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "storage/record_store.h"
+#include "ui/home/index_controller.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/theme.h"
 #include "utils/log.h"

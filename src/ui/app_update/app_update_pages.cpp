@@ -1,6 +1,10 @@
 // The screens of this family, as the window builds them from page requests.
+#include "ui/app_update/app_update_page.h"
+#include "ui/controller/page_requests.h"
 #include "ui/shell/page_factory.h"
 
 void registerAppUpdatePages(PageFactory& factory) {
-    (void)factory;
+    factory.add<AppUpdatePageRequest>(
+        QStringLiteral("AppUpdatePage"),
+        [](const std::shared_ptr<AppUpdatePageRequest>&) { return new AppUpdatePage(); });
 }

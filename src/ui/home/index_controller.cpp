@@ -337,6 +337,18 @@ QCoro::Task<> IndexController::goToAboutPage() {
     }
 }
 
+QCoro::Task<> IndexController::goToAppUpdatePage() {
+    QPointer<IndexController> self(this);
+    try {
+        (void)co_await _push(std::make_shared<AppUpdatePageRequest>());
+        if (self) {
+            updateMe();
+        }
+    } catch (const std::exception& exception) {
+        logFailure(QStringLiteral("goToAppUpdatePage"), exception);
+    }
+}
+
 void IndexController::_onWalletDecrypted(std::shared_ptr<Wallet> wallet) {
     MainController* main = mainController();
     if (!wallet || main == nullptr) {
@@ -419,9 +431,11 @@ QCoro::Task<> IndexController::_requestServerData(std::shared_ptr<ApiServer> ser
     QPointer<IndexController> self(this);
     Log::d(tag, QStringLiteral("_connectToServer; url: ") + server->url);
     const std::shared_ptr<Wallet> wallet = _wallet();
+    // Named before the co_await: g++ 12 destroys a ?: temporary inside a
+    // co_await expression twice.
+    const std::shared_ptr<Account> ownAccount = wallet ? wallet->walletAccount : nullptr;
     try {
-        const ServerResponse answer =
-            co_await server->requestServerDetails(wallet ? wallet->walletAccount : nullptr);
+        const ServerResponse answer = co_await server->requestServerDetails(ownAccount);
         if (!self || answer.errorMessage() || answer.signatureFailed) {
             co_return;
         }

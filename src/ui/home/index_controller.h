@@ -101,6 +101,8 @@ public:
     QCoro::Task<> goToServerUserManagerPage();
     QCoro::Task<> goToVotingPage(EventObj entry);
     QCoro::Task<> goToAboutPage();
+    // The program's revision against the newest one (menu entry and update card).
+    QCoro::Task<> goToAppUpdatePage();
 
     // Profile and server.
     void _onWalletDecrypted(std::shared_ptr<Wallet> wallet);

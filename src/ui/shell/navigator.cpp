@@ -218,7 +218,8 @@ QCoro::Task<bool> Navigator::confirm(QString title, QString text, QString yes, Q
     const DeleteLater cleanUp{dialog};
     box->open();
     Q_EMIT dialogOpened();
-    if (!co_await finished(dialog)) {
+    const bool closed = co_await finished(dialog);
+    if (!closed) {
         co_return false;
     }
     co_return yesButton&& static_cast<QMessageBox*>(dialog.data())->clickedButton() == yesButton;
@@ -286,8 +287,11 @@ QCoro::Task<std::optional<QString>> Navigator::pickFileToOpen(QString title, QSt
     dialogs_.emplace_back(picker);
     picker->open();
     Q_EMIT dialogOpened();
-    if (!co_await finished(QPointer<QDialog>(dialog.data())) || !dialog ||
-        dialog->result() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+    // Awaited in a statement of its own: g++ 12 miscompiles a co_await
+    // inside a || condition.
+    const bool closed = co_await finished(QPointer<QDialog>(dialog.data()));
+    if (!closed || !dialog || dialog->result() != QDialog::Accepted ||
+        dialog->selectedFiles().isEmpty()) {
         co_return std::nullopt;
     }
     co_return dialog->selectedFiles().constFirst();
@@ -303,8 +307,11 @@ QCoro::Task<std::optional<QString>> Navigator::pickFileToSave(QString title,
     dialogs_.emplace_back(picker);
     picker->open();
     Q_EMIT dialogOpened();
-    if (!co_await finished(QPointer<QDialog>(dialog.data())) || !dialog ||
-        dialog->result() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+    // Awaited in a statement of its own: g++ 12 miscompiles a co_await
+    // inside a || condition.
+    const bool closed = co_await finished(QPointer<QDialog>(dialog.data()));
+    if (!closed || !dialog || dialog->result() != QDialog::Accepted ||
+        dialog->selectedFiles().isEmpty()) {
         co_return std::nullopt;
     }
     co_return dialog->selectedFiles().constFirst();

@@ -1,11 +1,12 @@
 #include "ui/voting/voting_controller.h"
 
-#include "controller/interaction.h"
 #include "controller/main_controller.h"
 #include "objects/voting_type.h"
 #include "objects/wallet.h"
 #include "protocol/http_controller.h"
 #include "protocol/message_type/ballot.h"
+#include "protocol/message_type/voting_details_request.h"
+#include "protocol/s_utils.h"
 #include "utils/log.h"
 
 #include <QPointer>
@@ -13,15 +14,21 @@
 namespace {
 
 const QString kConsensusPrefix = QStringLiteral("consensus-");
+const QString kYesNo = QStringLiteral("yes-no-rating");
+const QString kSingleChoice = QStringLiteral("single-choice");
+
+QString flag(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 }  // namespace
 
 VotingController::VotingController(QObject* parent) : QObject(parent) {}
 
-void VotingController::initController(std::shared_ptr<ApiServer> apiServer,
-                                      std::shared_ptr<Account> eventAccount,
-                                      std::shared_ptr<Voting> shown,
-                                      std::shared_ptr<VotingEvent> votingEvent) {
+QCoro::Task<> VotingController::initController(std::shared_ptr<ApiServer> apiServer,
+                                               std::shared_ptr<Account> eventAccount,
+                                               std::shared_ptr<Voting> shown,
+                                               std::shared_ptr<VotingEvent> votingEvent) {
     server = std::move(apiServer);
     account = std::move(eventAccount);
     voting = std::move(shown);
@@ -32,6 +39,7 @@ void VotingController::initController(std::shared_ptr<ApiServer> apiServer,
         main->wallet->pwdBytes) {
         server->decryptAccountsUserId(*main->wallet->pwdBytes);
     }
+    return _initDetailsRequest();
 }
 
 qint64 VotingController::requestedVotesCount() const {
@@ -40,10 +48,10 @@ qint64 VotingController::requestedVotesCount() const {
     }
     const QString& type = voting->type;
     const auto optionCount = qint64(voting->options.size());
-    if (VotingType::isConsensus(type) || type == QStringLiteral("yes-no-rating")) {
+    if (VotingType::isConsensus(type) || type == kYesNo) {
         return optionCount;
     }
-    if (type == QStringLiteral("single-choice")) {
+    if (type == kSingleChoice) {
         return 1;
     }
     if (VotingType::isMultipleChoice(type)) {
@@ -56,7 +64,7 @@ qint64 VotingController::requestedVotesCount() const {
 bool VotingController::isVoted(const VotingOption& option) const {
     const bool voted = option.vote.has_value();
     Log::d(tag, QStringLiteral("isVoted; id:") + option.id + QStringLiteral("; return -> ") +
-                    (voted ? QStringLiteral("true") : QStringLiteral("false")));
+                    flag(voted));
     return voted;
 }
 
@@ -66,7 +74,7 @@ std::vector<qint64> VotingController::offeredValues() const {
     }
     const QString& type = voting->type;
     std::vector<qint64> values;
-    if (type == QStringLiteral("yes-no-rating")) {
+    if (type == kYesNo) {
         values = {1, 0};
     } else if (type.startsWith(kConsensusPrefix)) {
         bool ok = false;
@@ -109,6 +117,104 @@ bool VotingController::commentFits(const QString& text) const {
     return text.size() <= voting->commentRules->maxLength;
 }
 
+bool VotingController::slowMachine() const {
+    const MainController* main = MainController::to();
+    return main != nullptr && main->slowMachine;
+}
+
+bool VotingController::hasSpaceForLongButtonsList() const {
+    if (screenSize.width() > screenSize.height()) {
+        return true;
+    }
+    return desktopPlatform;
+}
+
+bool VotingController::_showInlineConsensus() const {
+    if (slowMachine()) {
+        return false;
+    }
+    if (screenSize.width() > screenSize.height()) {
+        return true;
+    }
+    return desktopPlatform;
+}
+
+bool VotingController::showsEmbeddedVoting() const {
+    if (!voting) {
+        return false;
+    }
+    const QString& type = voting->type;
+    if (type == kYesNo || type == QStringLiteral("consensus-3")) {
+        return true;
+    }
+    if (type == QStringLiteral("consensus-5")) {
+        return !slowMachine();
+    }
+    if (type == QStringLiteral("consensus-10")) {
+        return _showInlineConsensus() && hasSpaceForLongButtonsList();
+    }
+    return false;
+}
+
+QString VotingController::votingTileTitle() const {
+    if (!voting) {
+        return {};
+    }
+    if (VotingType::isConsensus(voting->type)) {
+        return QStringLiteral("Wie groß ist Dein Widerstand?");
+    }
+    if (voting->type == kYesNo) {
+        return QStringLiteral("Deine Wahl");
+    }
+    QString title = QStringLiteral("Deine Auswahl");
+    const qint64 count = requestedVotesCount();
+    if (count < qint64(voting->options.size())) {
+        title += QStringLiteral(" (max: ") + QString::number(count) + u')';
+    }
+    return title;
+}
+
+OptionIndicator VotingController::votingResultIndicator(const VotingOption& option) const {
+    OptionIndicator indicator;
+    indicator.vote = option.vote;
+    if (!voting) {
+        return indicator;
+    }
+    const QString& type = voting->type;
+    if (VotingType::isConsensus(type)) {
+        indicator.kind = OptionIndicator::Kind::circle;
+        indicator.opensPopup =
+            type == QStringLiteral("consensus-5") || type == QStringLiteral("consensus-10");
+    } else if (type == kYesNo) {
+        indicator.kind = OptionIndicator::Kind::square;
+    } else if (type == kSingleChoice) {
+        indicator.kind = OptionIndicator::Kind::radio;
+        indicator.checked = !singleChoiceId.isEmpty() && option.id == singleChoiceId;
+    } else if (VotingType::isMultipleChoice(type)) {
+        indicator.kind = OptionIndicator::Kind::check;
+        indicator.checked = isVoted(option);
+    }
+    return indicator;
+}
+
+QString VotingController::optionSubtitle(const VotingOption& option) {
+    QString subtitle = option.clientData.shortDescription.trimmed();
+    if (!option.clientData.linkUrl.isEmpty()) {
+        subtitle += QStringLiteral("\nWeitere Informationen: ") + option.clientData.linkUrl;
+    }
+    return subtitle;
+}
+
+bool VotingController::showsOptionCommentBox(const VotingOption& option) const {
+    return voting && voting->commentRules && voting->commentRules->acceptsOptionComments() &&
+           option.comment.has_value();
+}
+
+bool VotingController::showsVotingCommentBox() const {
+    return voting && voting->commentRules && voting->commentRules->acceptsVotingComment() &&
+           voting->votingComment.has_value();
+}
+
 void VotingController::setVotingValued(VotingOption& option, qint64 value) {
     option.vote = value;
     _updateCommentBox(option);
@@ -126,11 +232,26 @@ void VotingController::setVotingSingleChoice(VotingOption& option) {
 }
 
 bool VotingController::setVotingMultiple(VotingOption& option, bool selected) {
-    Log::d(tag, QStringLiteral("setVotingMultiple; id:") + option.id);
+    Log::d(tag, QStringLiteral("setVotingMultiple; id:") + option.id +
+                    QStringLiteral("; selected: ") + flag(selected));
     ballotChanged = true;
     const bool taken = voting->setVoteMulti(option, selected);
     Q_EMIT changed();
     return taken;
+}
+
+void VotingController::onMultipleChoiceChanged(const std::shared_ptr<VotingOption>& option,
+                                               bool selected) {
+    if (!option || !voting || setVotingMultiple(*option, selected)) {
+        return;
+    }
+    if (Interaction* port = Interaction::current()) {
+        // Not awaited: the check box is already drawn unticked again.
+        (void)port->showAlert(QString(),
+                              QStringLiteral("Anzahl der Optionen überschritten. \n\nMaximale "
+                                             "Anzahl: ") +
+                                  QString::number(requestedVotesCount()));
+    }
 }
 
 bool VotingController::setOptionComment(VotingOption& option, const QString& text) {
@@ -165,6 +286,22 @@ void VotingController::_updateCommentBox(VotingOption& option) {
     if (voting && voting->commentRules &&
         VotingComment::commentRequiredForOption(*voting->commentRules, option)) {
         option.comment->isOpen = true;
+    }
+}
+
+QCoro::Task<> VotingController::goToVotePopupPage(std::shared_ptr<VotingOption> option) {
+    Interaction* port = Interaction::current();
+    if (port == nullptr || !option || !voting) {
+        co_return;
+    }
+    QPointer<VotingController> self(this);
+    const std::any chosen = co_await port->push(
+        std::make_shared<VotePopupPageRequest>(voting, option->name, option, slowMachine()));
+    if (!self) {
+        co_return;
+    }
+    if (const auto* value = std::any_cast<qint64>(&chosen)) {
+        setVotingValued(*option, *value);
     }
 }
 
@@ -209,9 +346,105 @@ QCoro::Task<bool> VotingController::sendVotes() {
             main->onWalletChanged(false);
         }
         Q_EMIT changed();
+        if (Interaction* port = Interaction::current()) {
+            port->pop();
+        }
         co_return true;
     }
     errorMessage = ErrorMessage(serverResponse);
     Q_EMIT changed();
     co_return false;
+}
+
+QCoro::Task<bool> VotingController::onWillPop() {
+    Interaction* port = Interaction::current();
+    if (!ballotChanged || !account || port == nullptr) {
+        co_return true;
+    }
+    QPointer<VotingController> self(this);
+    const bool send = co_await port->confirm(
+        QStringLiteral("Stimmzettel verlassen, ohne ihn abzusenden?"),
+        QStringLiteral(
+            "Wenn Du Deinen Stimmzettel jetzt noch nicht absenden möchtest, kannst Du das "
+            "später nachholen.Du kannst ihn aber auch jetzt absenden, später noch einmal "
+            "überarbeiten und dann erneut absenden.\r\nDeine bisherigen Einträge bleiben "
+            "erhalten, bis Du die Anwendung schließt oder über das Funktionsmenü sperrst."),
+        QStringLiteral("Absenden"), QStringLiteral("Nicht absenden"));
+    if (!self) {
+        co_return true;
+    }
+    Log::d(tag, QStringLiteral("onWillPop; result:") + flag(send));
+    if (send) {
+        // A failure here is not shown: the screen closes either way.
+        (void)co_await sendVotes();
+    }
+    co_return true;
+}
+
+void VotingController::updateMe() {
+    Log::d(tag, QStringLiteral("updateMe"));
+    Q_EMIT changed();
+}
+
+void VotingController::onClose() {
+    Log::d(tag, QStringLiteral("onClose()"));
+}
+
+QCoro::Task<> VotingController::_initDetailsRequest() {
+    if (requestedVotesCount() != 0) {
+        co_return;
+    }
+    if (!account || !server || !event || !voting) {
+        // The details request must be signed: without the event account the
+        // voting stays without options.
+        Log::w(tag, QStringLiteral("_initDetailsRequest: no account, the options stay missing"));
+        co_return;
+    }
+    QPointer<VotingController> self(this);
+    co_await _getDetailsFromServer();
+    if (self) {
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<> VotingController::_getDetailsFromServer() {
+    errorMessage.reset();
+    Q_EMIT changed();
+    QPointer<VotingController> self(this);
+    const std::shared_ptr<Voting> asked = voting;
+    ServerResponse answer = co_await HttpController().serverRequestSigned(
+        account, votingDetailsRequest(*event, *asked), server,
+        QStringLiteral("_getDetailsFromServer"));
+    if (!self) {
+        co_return;
+    }
+    serverResponse = std::move(answer);
+    if (serverResponse.isOk(QStringLiteral("_getDetailsFromServer")) && serverResponse.bodyMap &&
+        voting == asked) {
+        _fillDetailsTempList(*serverResponse.bodyMap);
+    }
+    errorMessage = ErrorMessage(serverResponse);
+    Q_EMIT changed();
+}
+
+void VotingController::_fillDetailsTempList(const Value& body) {
+    const Value data = SUtils::mapValue(body, "Voting-Data");
+    const Value options = data.is_object() ? SUtils::mapValue(data, "options") : Value();
+    if (!options.is_array()) {
+        Log::w(tag, QStringLiteral("_fillDetailsTempList: no options in the answer"));
+        return;
+    }
+    Log::d(tag, QStringLiteral("options: ") + QString::number(options.size()));
+    std::vector<std::shared_ptr<VotingOption>> filled;
+    for (const Value& entry : options) {
+        auto option = VotingOption::fromMap(entry);
+        if (!option) {
+            Log::e(tag, QStringLiteral("_fillDetailsTempList: ") + option.error());
+            continue;
+        }
+        // Such options get no comment objects: they show no comment box and
+        // their ballot entries carry an empty comment where the rules ask for one.
+        filled.push_back(std::move(option).value());
+    }
+    voting->options = std::move(filled);
 }

@@ -49,12 +49,22 @@ ResultIndicator VotingResultController::indicator(const VotingOption& option) co
     const QString& type = voting->type;
     const VotingResult& result = voting->votingResult;
     if (VotingType::isConsensus(type)) {
-        const double resistance = result.resistance(option.id);
         shown.kind = ResultIndicator::Kind::resistance;
-        // A mean of no votes (0/0) must not reach the display as NaN.
+        // Abstentions only: there is no mean. Showing 0,0 on green would claim
+        // a consensus nobody expressed, so the option gets the abstention's
+        // own grey mark.
+        if (abstentions(option) > 0 && votes(option) == abstentions(option)) {
+            shown.value = VotingResult::kAbstention;
+            shown.label = QStringLiteral("/");
+            shown.colourIndex = VotingResult::kAbstention;
+            return shown;
+        }
+        const double resistance = result.resistance(option.id);
+        // A mean of no votes must not reach the display as NaN.
         const double mean = std::isfinite(resistance) ? resistance : 0.0;
         shown.value = qint64(std::lround(mean));
         shown.label = SUtils::formatDouble(mean);
+        shown.colourIndex = consensusColourIndex(type, shown.value);
         return shown;
     }
     if (type == QStringLiteral("yes-no-rating")) {
@@ -94,4 +104,70 @@ std::vector<qint64> VotingResultController::chartValues() const {
     }
     values.push_back(VotingResult::kAbstention);
     return values;
+}
+
+std::vector<ChartColumn> VotingResultController::chart(const VotingOption& option) const {
+    std::vector<ChartColumn> columns;
+    if (!voting) {
+        return columns;
+    }
+    const bool yesNo = voting->type == QStringLiteral("yes-no-rating");
+    const qint64 highest = voting->votingResult.highestConsensusCount(option.id);
+    for (const qint64 value : chartValues()) {
+        ChartColumn column;
+        column.value = value;
+        column.count = countOf(option, value);
+        column.barHeight = barHeight(column.count, highest);
+        if (yesNo) {
+            column.colourIndex = value;
+            column.label = value == 1   ? QStringLiteral("Ja")
+                           : value == 0 ? QStringLiteral("NEIN")
+                                        : QStringLiteral("ENTHALTUNG");
+        } else {
+            column.colourIndex =
+                consensusColourIndex(voting->type, value).value_or(VotingResult::kAbstention);
+            column.label =
+                value == VotingResult::kAbstention ? QStringLiteral("/") : QString::number(value);
+        }
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+double VotingResultController::barHeight(qint64 count, qint64 highest) {
+    // The small addend keeps an option nobody voted on from dividing by zero.
+    return double(count) * 100.0 / (double(highest) + 0.0001) * kBarScale;
+}
+
+std::optional<qint64> VotingResultController::consensusColourIndex(const QString& type,
+                                                                   std::optional<qint64> vote) {
+    if (type == QStringLiteral("consensus-3")) {
+        switch (vote.value_or(VotingResult::kAbstention)) {
+            case 0:
+                return 0;
+            case 1:
+                return 5;
+            case 2:
+                return 10;
+            default:
+                return VotingResult::kAbstention;
+        }
+    }
+    if (type == QStringLiteral("consensus-5")) {
+        switch (vote.value_or(VotingResult::kAbstention)) {
+            case 0:
+                return 0;
+            case 1:
+                return 2;
+            case 2:
+                return 4;
+            case 3:
+                return 7;
+            case 4:
+                return 10;
+            default:
+                return VotingResult::kAbstention;
+        }
+    }
+    return vote;
 }

@@ -1,8 +1,10 @@
 #include "ui/wallet/create_wallet_controller.h"
 
+#include "controller/interaction.h"
 #include "controller/main_controller.h"
 #include "objects/account.h"
 #include "objects/wallet.h"
+#include "ui/home/index_controller.h"
 #include "utils/log.h"
 
 #include <exception>
@@ -15,6 +17,7 @@ void CreateWalletController::initController() {
     passwordText.clear();
     repeatText.clear();
     created = false;
+    finished = false;
 }
 
 bool CreateWalletController::allowEncrypt() const {
@@ -22,7 +25,9 @@ bool CreateWalletController::allowEncrypt() const {
 }
 
 QCoro::Task<> CreateWalletController::onClickEncryptKeys() {
-    if (!allowEncrypt()) {
+    // Once made, a second press (Enter in the last field) must not make and
+    // store another profile.
+    if (!allowEncrypt() || created) {
         co_return;
     }
     busy = true;
@@ -30,6 +35,21 @@ QCoro::Task<> CreateWalletController::onClickEncryptKeys() {
     _createAndEncryptWallet(passwordText);
     busy = false;
     Q_EMIT changed();
+}
+
+void CreateWalletController::onFinish() {
+    if (finished || !created) {
+        return;
+    }
+    finished = true;
+    if (IndexController* index = IndexController::to()) {
+        index->updateMe();
+    }
+    // The home screen below was drawn before the profile existed; the new
+    // one starts from the unlocked profile, and nothing stays under it.
+    if (Interaction* ui = Interaction::current()) {
+        ui->replaceWithHome();
+    }
 }
 
 void CreateWalletController::_createAndEncryptWallet(const PwdBytes& password) {

@@ -23,14 +23,19 @@ public:
     bool created = false;
     bool fatalError = false;
     QString fatalErrorDetail;
+    bool finished = false;
 
     // Empties the fields and clears `created`.
     void initController();
     // Both entries equal (an empty password is allowed), not busy, a name of
     // at least two characters.
     [[nodiscard]] bool allowEncrypt() const;
-    // Runs the creation when allowed; `created` or `fatalError` tell the outcome.
+    // Runs the creation when allowed and not done yet; `created` or
+    // `fatalError` tell the outcome.
     QCoro::Task<> onClickEncryptKeys();
+    // After "Verstanden": redraws the home screen and replaces the screens by
+    // a new home screen, once.
+    void onFinish();
 
 Q_SIGNALS:
     void changed();

@@ -1,13 +1,18 @@
 #include "ui/wallet/decrypt_wallet_controller.h"
 
+#include "controller/interaction.h"
 #include "objects/wallet.h"
 #include "utils/log.h"
+
+#include <any>
 
 DecryptWalletController::DecryptWalletController(QObject* parent) : QObject(parent) {}
 
 void DecryptWalletController::initController(std::shared_ptr<Wallet> toUnlock) {
     wallet = std::move(toUnlock);
     errorText.reset();
+    busy = false;
+    closed = false;
     Q_EMIT changed();
 }
 
@@ -16,7 +21,9 @@ std::shared_ptr<Wallet> DecryptWalletController::onClickDecryptWallet(const PwdB
     if (!allowDecrypt() || !wallet) {
         return nullptr;
     }
+    busy = true;
     errorText.reset();
+    Q_EMIT changed();
     if (wallet->decryptAccounts(password)) {
         return wallet;
     }
@@ -25,4 +32,20 @@ std::shared_ptr<Wallet> DecryptWalletController::onClickDecryptWallet(const PwdB
     busy = false;
     Q_EMIT changed();
     return nullptr;
+}
+
+void DecryptWalletController::onSubmit(const PwdBytes& password) {
+    if (closed) {
+        return;
+    }
+    std::shared_ptr<Wallet> unlocked = onClickDecryptWallet(password);
+    if (!unlocked) {
+        return;
+    }
+    // A second click or Enter that arrives while the screen goes away must
+    // not close the screen below it.
+    closed = true;
+    if (Interaction* ui = Interaction::current()) {
+        ui->pop(std::any(std::move(unlocked)));
+    }
 }

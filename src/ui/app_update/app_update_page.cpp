@@ -1,0 +1,182 @@
+#include "ui/app_update/app_update_page.h"
+
+#include "controller/controller_registry.h"
+#include "controller/launch_url.h"
+#include "ui/app_update/app_update_controller.h"
+#include "ui/widgets/button_sub.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/scroll_body.h"
+#include "ui/widgets/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #E0E0E0; border: none;"));
+    return line;
+}
+
+// A web address with or without scheme, or an e-mail address.
+const QRegularExpression& linkPattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral(
+            R"((?:https?://|www\.)[^\s<>"]+|[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+QString anchor(QString found) {
+    // Closing punctuation belongs to the sentence, not to the address.
+    static const QRegularExpression trailing(QStringLiteral(R"([.,;:!?)]+$)"));
+    const QRegularExpressionMatch tail = trailing.match(found);
+    const QString rest = tail.hasMatch() ? tail.captured() : QString();
+    found.chop(rest.size());
+
+    QString href = found;
+    QString shown = found;
+    static const QRegularExpression scheme(QStringLiteral("^https?://"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch match = scheme.match(found); match.hasMatch()) {
+        shown = found.mid(match.capturedLength());
+    } else if (found.contains(u'@') &&
+               !found.startsWith(QStringLiteral("www."), Qt::CaseInsensitive)) {
+        href = QStringLiteral("mailto:") + found;
+    } else {
+        href = QStringLiteral("https://") + found;
+    }
+    return QStringLiteral("<a href=\"%1\">%2</a>")
+               .arg(href.toHtmlEscaped(), shown.toHtmlEscaped()) +
+           rest.toHtmlEscaped();
+}
+
+}  // namespace
+
+AppUpdatePage::AppUpdatePage(QWidget* parent) : Page(parent) {
+    ControllerRegistry& registry = ControllerRegistry::instance();
+    controller_ = registry.put(std::make_unique<AppUpdateController>());
+    registry.retain<AppUpdateController>();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new MyAppBar(QStringLiteral("App Info"));
+    setAppBar(bar);
+    layout->addWidget(bar);
+
+    auto* body = new ScrollBody;
+    packageName_ = _addRow(body, QStringLiteral("Package name"));
+    installed_ = _addRow(body, QStringLiteral("Installed App Rev"));
+    directory_ = _addRow(body, QStringLiteral("App Directory"));
+    body->addWidget(divider());
+    available_ = _addRow(body, QStringLiteral("Available App Rev"));
+    url_ = _addRow(body, QStringLiteral("Available App URL"));
+    body->addWidget(divider());
+    auto* check = new ButtonSub(QStringLiteral("Check for updates"));
+    check->setObjectName(QStringLiteral("checkForUpdates"));
+    const QPointer<AppUpdateController> controller = controller_;
+    check->setAction([controller] {
+        if (controller) {
+            controller->getAppRev();
+        }
+    });
+    // In line with the rows' texts.
+    auto* checkRow = new QWidget;
+    auto* checkLayout = new QHBoxLayout(checkRow);
+    checkLayout->setContentsMargins(16, 8, 16, 8);
+    checkLayout->addWidget(check);
+    checkLayout->addStretch(1);
+    body->addWidget(checkRow);
+    body->addWidget(divider());
+    layout->addWidget(body, 1);
+
+    if (controller_) {
+        connect(controller_, &AppUpdateController::changed, this, &AppUpdatePage::_redraw);
+    }
+    _redraw();
+}
+
+AppUpdatePage::~AppUpdatePage() {
+    ControllerRegistry& registry = ControllerRegistry::instance();
+    // A later page may have registered its own controller in the meantime.
+    if (controller_ && registry.find<AppUpdateController>() == controller_) {
+        registry.release<AppUpdateController>();
+    }
+}
+
+QLabel* AppUpdatePage::_addRow(ScrollBody* body, const QString& title) {
+    auto* row = new QWidget;
+    auto* rowLayout = new QVBoxLayout(row);
+    rowLayout->setContentsMargins(16, 8, 16, 8);
+    rowLayout->setSpacing(2);
+    auto* caption = new QLabel(title);
+    caption->setFont(Theme::font(Theme::bodySize + 2));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::black87)));
+    auto* value = new QLabel;
+    value->setObjectName(title);
+    value->setTextFormat(Qt::RichText);
+    value->setWordWrap(true);
+    value->setFont(Theme::font(Theme::bodySize));
+    value->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::labelGrey)));
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
+                                   Qt::LinksAccessibleByKeyboard);
+    value->setOpenExternalLinks(false);
+    // A failure is logged there; nothing else is to be done about it here.
+    connect(value, &QLabel::linkActivated, this,
+            [](const QString& link) { (void)launchURL(link); });
+    rowLayout->addWidget(caption);
+    rowLayout->addWidget(value);
+    body->addWidget(row);
+    return value;
+}
+
+QLabel* AppUpdatePage::valueLabel(const QString& rowTitle) const {
+    return findChild<QLabel*>(rowTitle);
+}
+
+QString AppUpdatePage::linkedText(const QString& value) {
+    if (value.isEmpty()) {
+        return QStringLiteral("Not set");
+    }
+    QString html;
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator matches = linkPattern().globalMatch(value);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        html += value.mid(done, match.capturedStart() - done).toHtmlEscaped();
+        html += anchor(match.captured());
+        done = match.capturedEnd();
+    }
+    html += value.mid(done).toHtmlEscaped();
+    return html;
+}
+
+void AppUpdatePage::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (controller_) {
+            controller_->onPostFrameCallback();
+        }
+    });
+}
+
+void AppUpdatePage::_redraw() {
+    if (!controller_) {
+        return;
+    }
+    packageName_->setText(linkedText(controller_->packageInfo.packageName));
+    installed_->setText(linkedText(controller_->packageInfo.version));
+    directory_->setText(linkedText(controller_->appDirectory));
+    available_->setText(linkedText(controller_->availableRevision()));
+    url_->setText(linkedText(controller_->appUrl()));
+}

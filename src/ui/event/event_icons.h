@@ -1,0 +1,20 @@
+#pragma once
+// The icons of the event screens (groups, sign-in state of an event, the
+// event itself, refreshing), drawn as vectors like the common controls' icons.
+
+#include <QColor>
+#include <QIcon>
+
+class EventIcons {
+public:
+    // Two people, the group drop-down's entries.
+    [[nodiscard]] static QIcon group(QColor color);
+    // A check mark: the profile can vote in the event.
+    [[nodiscard]] static QIcon check(QColor color);
+    // An identity card: no usable account for the event.
+    [[nodiscard]] static QIcon badge(QColor color);
+    // A calendar page: the event on the sign-in screen.
+    [[nodiscard]] static QIcon event(QColor color);
+    // A circular arrow: fetch again.
+    [[nodiscard]] static QIcon refresh(QColor color);
+};

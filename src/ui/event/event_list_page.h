@@ -1,0 +1,124 @@
+#pragma once
+// The events of one server, group by group: the group drop-down, the three
+// filters and one row per event with the profile's access to it. A row opens
+// the event's votings or its sign-in screen.
+
+#include "ui/event/event_controller.h"
+#include "ui/shell/page.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class ApiServer;
+class ErrorMessageSnackBar;
+class LoaderBox;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+class VotingEvent;
+
+// One event of the list: access icon, name, short description, the counts of
+// open (or new) and finished votings. Tapping it reports `tapped`.
+class EventRow : public QWidget {
+    Q_OBJECT
+public:
+    enum class Access { none, invalid, valid };
+
+    struct Params {
+        std::shared_ptr<VotingEvent> event;
+        Access access = Access::none;
+        // Votings new to the valid account, shown as "neu: N (von M)".
+        qint64 newCount = 0;
+        bool highlighted = false;
+    };
+
+    explicit EventRow(Params params, QWidget* parent = nullptr);
+
+    [[nodiscard]] const std::shared_ptr<VotingEvent>& event() const { return event_; }
+    [[nodiscard]] Access access() const { return access_; }
+    [[nodiscard]] bool isHighlighted() const { return highlighted_; }
+    [[nodiscard]] QLabel* titleLabel() const { return title_; }
+    // "neu: N (von M)" or "offen: M".
+    [[nodiscard]] QLabel* openLabel() const { return open_; }
+    // "beendet: F".
+    [[nodiscard]] QLabel* finishedLabel() const { return finished_; }
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::shared_ptr<VotingEvent> event_;
+    Access access_;
+    bool highlighted_;
+    bool pressed_ = false;
+    QLabel* title_ = nullptr;
+    QLabel* open_ = nullptr;
+    QLabel* finished_ = nullptr;
+};
+
+class EventListPage : public Page {
+    Q_OBJECT
+public:
+    // Item data of the group drop-down: the group's id, and which accounts
+    // the profile holds for its events (EventController::GroupAccounts).
+    static constexpr int groupIdRole = Qt::UserRole;
+    static constexpr int groupAccountsRole = Qt::UserRole + 1;
+
+    explicit EventListPage(std::shared_ptr<ApiServer> server, QWidget* parent = nullptr);
+    ~EventListPage() override;
+
+    [[nodiscard]] EventController* controller() const { return controller_; }
+    [[nodiscard]] QComboBox* groupBox() const { return groups_; }
+    [[nodiscard]] QCheckBox* filterOpen() const { return filterOpen_; }
+    [[nodiscard]] QCheckBox* filterClosed() const { return filterClosed_; }
+    [[nodiscard]] QCheckBox* filterWithLotCode() const { return filterWithLotCode_; }
+    [[nodiscard]] QToolButton* refreshButton() const { return refresh_; }
+    [[nodiscard]] LoaderBox* loader() const { return loader_; }
+    [[nodiscard]] ErrorMessageSnackBar* errorBar() const { return errorBar_; }
+    // The rows shown now, in order.
+    [[nodiscard]] QList<EventRow*> rows() const;
+    // The notice of a group without (listed) events; null while not shown.
+    [[nodiscard]] QWidget* emptyNotice() const;
+
+    void onShownAgain() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void redraw();
+    void _fillGroups();
+    void _fillEvents();
+    [[nodiscard]] QWidget* _groupCard();
+    [[nodiscard]] QWidget* _eventListFilter();
+    [[nodiscard]] EventRow* _eventItem(const std::shared_ptr<VotingEvent>& event);
+    [[nodiscard]] QWidget* _noEventsInGroup() const;
+    void _onGroupChosen(int index);
+
+    QPointer<EventController> controller_;
+    bool registered_ = false;
+    bool firstShown_ = false;
+    QToolButton* refresh_ = nullptr;
+    LoaderBox* loader_ = nullptr;
+    ErrorMessageSnackBar* errorBar_ = nullptr;
+    QComboBox* groups_ = nullptr;
+    QStringList groupsShown_;
+    QCheckBox* filterOpen_ = nullptr;
+    QCheckBox* filterClosed_ = nullptr;
+    QCheckBox* filterWithLotCode_ = nullptr;
+    QWidget* eventArea_ = nullptr;
+    QVBoxLayout* eventLayout_ = nullptr;
+    QList<QPointer<EventRow>> rows_;
+    QPointer<QWidget> notice_;
+};

@@ -1,0 +1,229 @@
+#include "ui/voting/option_item.h"
+
+#include "controller/interaction.h"
+#include "objects/voting.h"
+#include "ui/voting/comment_box.h"
+#include "ui/voting/vote_controls/embedded_voting.h"
+#include "ui/voting/vote_controls/icons_colors.h"
+#include "ui/voting/vote_controls/voting_icon_widget.h"
+#include "ui/voting/voting_controller.h"
+#include "ui/widgets/theme.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPadding = 12;
+constexpr int kPlainSide = 40;
+constexpr double kRadius = 6;
+
+}  // namespace
+
+OptionItem::OptionItem(VotingController& controller, std::shared_ptr<VotingOption> option,
+                       QWidget* parent)
+    : QFrame(parent), controller_(&controller), option_(std::move(option)) {
+    setObjectName(QStringLiteral("OptionItem"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setSpacing(6);
+
+    name_ = new QLabel(option_->name);
+    name_->setObjectName(QStringLiteral("optionName"));
+    name_->setTextFormat(Qt::PlainText);
+    name_->setWordWrap(true);
+    name_->setFont(Theme::font(Theme::bodySize + 2, true));
+    layout->addWidget(name_);
+    const QString subtitle = VotingController::optionSubtitle(*option_);
+    if (!subtitle.isEmpty()) {
+        subtitle_ = new QLabel(linkified(subtitle));
+        subtitle_->setObjectName(QStringLiteral("optionSubtitle"));
+        subtitle_->setTextFormat(Qt::RichText);
+        subtitle_->setWordWrap(true);
+        subtitle_->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        subtitle_->setOpenExternalLinks(false);
+        subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::black54)));
+        connect(subtitle_, &QLabel::linkActivated, this, [](const QString& link) {
+            if (Interaction* port = Interaction::current()) {
+                (void)port->openUrl(link);
+            }
+        });
+        layout->addWidget(subtitle_);
+    }
+
+    // The vote row: its title over the inline buttons, the indicator at its end.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(6);
+    rowTitle_ = new QLabel(controller.votingTileTitle());
+    rowTitle_->setObjectName(QStringLiteral("votingTileTitle"));
+    QFont italic = Theme::font(Theme::bodySize);
+    italic.setItalic(true);
+    rowTitle_->setFont(italic);
+    column->addWidget(rowTitle_);
+    if (controller.showsEmbeddedVoting() && controller.voting) {
+        const QPointer<VotingController> owner(&controller);
+        const std::shared_ptr<VotingOption> shown = option_;
+        embedded_ = new EmbeddedVoting(
+            *controller.voting, option_,
+            [owner, shown](const QString&, qint64 value) {
+                if (owner) {
+                    owner->setVotingValued(*shown, value);
+                }
+            },
+            controller);
+        if (embedded_->isEmpty()) {
+            delete embedded_;
+            embedded_ = nullptr;
+        } else {
+            column->addWidget(embedded_);
+        }
+    }
+    row->addLayout(column, 1);
+    row->addWidget(_votingResultWidget(), 0, Qt::AlignVCenter);
+    layout->addLayout(row);
+
+    if (controller.showsOptionCommentBox(*option_)) {
+        commentBox_ = new CommentBoxForOption(option_, controller.voting);
+        layout->addWidget(commentBox_);
+    }
+    refresh();
+}
+
+QWidget* OptionItem::_votingResultWidget() {
+    VotingController* controller = controller_;
+    const OptionIndicator shown = controller->votingResultIndicator(*option_);
+    const bool slowMachine = controller->slowMachine();
+    const QString type = controller->voting ? controller->voting->type : QString();
+    const QPointer<VotingController> owner(controller);
+    const std::shared_ptr<VotingOption> option = option_;
+    switch (shown.kind) {
+        case OptionIndicator::Kind::circle: {
+            std::function<void()> tap;
+            if (shown.opensPopup) {
+                tap = [owner, option] {
+                    if (owner) {
+                        (void)owner->goToVotePopupPage(option);
+                    }
+                };
+            }
+            indicator_ = VotingIconWidget::circleButtonWidget(
+                VotingIconWidget::Variant::middle, shown.vote, consensuColor(type, shown.vote),
+                std::move(tap), {.slowMachine = slowMachine});
+            indicator_->setObjectName(QStringLiteral("voteIndicator"));
+            return indicator_;
+        }
+        case OptionIndicator::Kind::square:
+            indicator_ =
+                VotingIconWidget::squareButtonWidget(VotingIconWidget::Variant::middle, shown.vote,
+                                                     {}, true, {.slowMachine = slowMachine});
+            indicator_->setObjectName(QStringLiteral("voteIndicator"));
+            return indicator_;
+        case OptionIndicator::Kind::radio: {
+            auto* radio = new QRadioButton;
+            radio->setAutoExclusive(false);
+            connect(radio, &QRadioButton::clicked, this, [owner, option] {
+                if (owner) {
+                    owner->setVotingSingleChoice(*option);
+                }
+            });
+            choice_ = radio;
+            break;
+        }
+        case OptionIndicator::Kind::check: {
+            auto* box = new QCheckBox;
+            connect(box, &QCheckBox::clicked, this, [owner, option](bool checked) {
+                if (owner) {
+                    owner->onMultipleChoiceChanged(option, checked);
+                }
+            });
+            choice_ = box;
+            break;
+        }
+        case OptionIndicator::Kind::plain: {
+            auto* plain = new QFrame;
+            plain->setObjectName(QStringLiteral("voteIndicator"));
+            plain->setFixedSize(kPlainSide, kPlainSide);
+            plain->setStyleSheet(
+                QStringLiteral("background: %1;").arg(Theme::css(IconsColors::grey)));
+            return plain;
+        }
+    }
+    choice_->setObjectName(QStringLiteral("voteChoice"));
+    choice_->setCursor(Qt::PointingHandCursor);
+    choice_->setStyleSheet(
+        QStringLiteral("QAbstractButton::indicator { width: 22px; height: 22px; }"));
+    return choice_;
+}
+
+void OptionItem::refresh() {
+    if (!controller_) {
+        return;
+    }
+    const OptionIndicator shown = controller_->votingResultIndicator(*option_);
+    if (indicator_ != nullptr) {
+        const QString type = controller_->voting ? controller_->voting->type : QString();
+        indicator_->setValue(shown.vote, indicator_->shape() == VotingIconWidget::Shape::circle
+                                             ? consensuColor(type, shown.vote)
+                                             : std::nullopt);
+    }
+    if (choice_ != nullptr) {
+        const QSignalBlocker quiet(choice_);
+        choice_->setChecked(shown.checked);
+    }
+    if (embedded_ != nullptr) {
+        embedded_->refresh();
+    }
+    if (commentBox_ != nullptr) {
+        commentBox_->refresh();
+    }
+}
+
+QString OptionItem::linkified(const QString& text) {
+    static const QRegularExpression links(
+        QStringLiteral(R"((https?://[^\s<>"]+|www\.[^\s<>"]+)|([\w.+-]+@[\w-]+(\.[\w-]+)+))"));
+    QString html;
+    qsizetype done = 0;
+    auto it = links.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        html += text.mid(done, match.capturedStart() - done).toHtmlEscaped();
+        QString shown = match.captured(0);
+        // A sentence's full stop or comma is not part of the address.
+        QString trail;
+        while (!shown.isEmpty() && QStringLiteral(".,;:!?)").contains(shown.back())) {
+            trail.prepend(shown.back());
+            shown.chop(1);
+        }
+        QString target = shown;
+        if (match.capturedLength(2) > 0) {
+            target = QStringLiteral("mailto:") + shown;
+        } else if (target.startsWith(QStringLiteral("www."))) {
+            target = QStringLiteral("https://") + target;
+        }
+        html += QStringLiteral("<a href=\"%1\">%2</a>")
+                    .arg(target.toHtmlEscaped(), shown.toHtmlEscaped()) +
+                trail.toHtmlEscaped();
+        done = match.capturedEnd();
+    }
+    html += text.mid(done).toHtmlEscaped();
+    html.replace(u'\n', QStringLiteral("<br>"));
+    return html;
+}
+
+void OptionItem::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter.fillPath(path, QColor::fromRgba(cardColor));
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The voting list of one event: the active and the past votings, the voted
+// marks, and the information card that also heads the ballot and results
+// screens.
+
+#include "controller/interaction.h"
+#include "ui/shell/page.h"
+#include "ui/voting/voting_list_controller.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class ErrorMessageSnackBar;
+class LoaderBox;
+class QToolButton;
+class ScrollBody;
+struct VotingListPageRequest;
+
+// A markdown text shown on a screen of its own under a title (the "Details"
+// of the information card).
+struct MarkdownViewPageRequest : PageRequest {
+    MarkdownViewPageRequest(QString title, QString markdownText)
+        : title(std::move(title)), markdownText(std::move(markdownText)) {}
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("MarkdownView"); }
+
+    QString title;
+    QString markdownText;
+};
+
+// The information card: the title, the short description and, when there
+// is a description, a "Details" button that opens it in the markdown view.
+[[nodiscard]] QWidget* infoWidget(const QString& description, const QString& shortDescription,
+                                  const QString& title);
+
+// The screen of a MarkdownView, whose title bar it takes over.
+class MarkdownViewPage : public Page {
+    Q_OBJECT
+public:
+    explicit MarkdownViewPage(const MarkdownViewPageRequest& request, QWidget* parent = nullptr);
+};
+
+class VotingListPage : public Page {
+    Q_OBJECT
+public:
+    explicit VotingListPage(const VotingListPageRequest& request, QWidget* parent = nullptr);
+    ~VotingListPage() override;
+
+    [[nodiscard]] VotingListController* controller() const { return controller_; }
+    [[nodiscard]] QToolButton* refreshButton() const { return refresh_; }
+    [[nodiscard]] ScrollBody* body() const { return body_; }
+
+    QCoro::Task<bool> onWillPop() override;
+
+private:
+    void _scheduleRedraw();
+    void _redraw();
+    [[nodiscard]] QWidget* _votingListActive();
+    [[nodiscard]] QWidget* _votingListPast();
+    [[nodiscard]] static QWidget* _noItems();
+    [[nodiscard]] QWidget* _votingItem(const std::shared_ptr<Voting>& voting, bool active);
+    [[nodiscard]] QWidget* _votingItemIcon(const Voting& voting) const;
+
+    QPointer<VotingListController> controller_;
+    QToolButton* refresh_ = nullptr;
+    ScrollBody* body_ = nullptr;
+    LoaderBox* loader_ = nullptr;
+    ErrorMessageSnackBar* snackBar_ = nullptr;
+    bool redrawPending_ = false;
+};

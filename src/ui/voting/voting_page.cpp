@@ -1,0 +1,185 @@
+#include "ui/voting/voting_page.h"
+
+#include "controller/controller_registry.h"
+#include "ui/controller/page_requests.h"
+#include "ui/voting/comment_box.h"
+#include "ui/voting/menu_items.h"
+#include "ui/voting/option_item.h"
+#include "ui/voting/voting_controller.h"
+#include "ui/voting/voting_list_page.h"
+#include "ui/widgets/button_submit.h"
+#include "ui/widgets/card_widget.h"
+#include "ui/widgets/error_message_snack_bar.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/scroll_body.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kOptionSpacing = 8;
+
+}  // namespace
+
+VotingPage::VotingPage(const VotingPageRequest& request, QWidget* parent) : Page(parent) {
+    auto& registry = ControllerRegistry::instance();
+    controller_ = registry.put(std::make_unique<VotingController>());
+    registry.retain<VotingController>();
+    VotingController* controller = controller_;
+
+    menu_ = ::menuButton([owner = controller_] {
+        if (owner) {
+            owner->updateMe();
+        }
+    });
+    auto* bar = new MyAppBar(request.voting ? request.voting->title : QString(), {menu_});
+    setAppBar(bar);
+
+    body_ = new ScrollBody;
+    if (request.voting) {
+        const ClientData& data = request.voting->clientData;
+        body_->addWidget(
+            infoWidget(data.description, data.shortDescription, request.voting->title));
+    }
+    options_ = new QWidget;
+    options_->setObjectName(QStringLiteral("optionsCard"));
+    optionsLayout_ = new QVBoxLayout(options_);
+    optionsLayout_->setContentsMargins(0, 0, 0, 0);
+    optionsLayout_->setSpacing(kOptionSpacing);
+    body_->addWidget(options_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(body_, 1);
+    snackBar_ = new ErrorMessageSnackBar(this);
+
+    // The controller starts with what it shows; the bottom card follows it.
+    controller->screenSize = size();
+    connect(controller, &VotingController::changed, this, &VotingPage::_redraw);
+    (void)controller->initController(request.server, request.account, request.voting,
+                                     request.event);
+    if (QWidget* bottom = _bottomCard()) {
+        layout->addWidget(bottom);
+    }
+    _redraw();
+}
+
+VotingPage::~VotingPage() {
+    auto& registry = ControllerRegistry::instance();
+    if (controller_) {
+        controller_->onClose();
+    }
+    // Another ballot may have taken the registry's place meanwhile.
+    if (controller_ && registry.find<VotingController>() == controller_) {
+        registry.release<VotingController>();
+    }
+}
+
+QWidget* VotingPage::_bottomCard() {
+    VotingController& c = *controller_;
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    if (c.showsVotingCommentBox()) {
+        votingComment_ = new CommentBoxForVoting(c.voting);
+        layout->addWidget(new CardWidget({.child = votingComment_}));
+    }
+    if (c.canSend()) {
+        send_ = new ButtonSubmit(QStringLiteral("Stimmzettel absenden"), ButtonMain::styleVoting);
+        send_->setObjectName(QStringLiteral("sendButton"));
+        send_->setAllowed(true);
+        send_->setAction([owner = controller_] {
+            if (owner) {
+                (void)owner->sendVotes();  // runs on; the controller redraws the screen
+            }
+        });
+        layout->addWidget(send_);
+    }
+    if (votingComment_ == nullptr && send_ == nullptr) {
+        delete column;
+        return nullptr;
+    }
+    auto* card = new CardWidget({.child = column});
+    card->setObjectName(QStringLiteral("bottomCard"));
+    return card;
+}
+
+VotingPage::Built VotingPage::_wanted() const {
+    Built wanted;
+    const VotingController& c = *controller_;
+    if (c.voting) {
+        for (const auto& option : c.voting->options) {
+            wanted.options.push_back(option.get());
+        }
+    }
+    wanted.embedded = c.showsEmbeddedVoting();
+    wanted.slowMachine = c.slowMachine();
+    return wanted;
+}
+
+void VotingPage::_buildOptions() {
+    for (OptionItem* item : items_) {
+        item->hide();
+        item->deleteLater();
+    }
+    items_.clear();
+    VotingController& c = *controller_;
+    if (c.voting) {
+        for (const auto& option : c.voting->options) {
+            auto* item = new OptionItem(c, option);
+            optionsLayout_->addWidget(item);
+            items_.push_back(item);
+        }
+    }
+    built_ = _wanted();
+}
+
+void VotingPage::_redraw() {
+    if (!controller_) {
+        return;
+    }
+    VotingController& c = *controller_;
+    if (_wanted() != built_) {
+        _buildOptions();
+    } else {
+        for (OptionItem* item : items_) {
+            item->refresh();
+        }
+    }
+    if (votingComment_ != nullptr) {
+        votingComment_->refresh();
+    }
+    if (send_ != nullptr) {
+        send_->setBusy(c.serverResponse.busy);
+    }
+    const QPointer<VotingController> owner = controller_;
+    snackBar_->setError(c.serverResponse, c.errorMessage, [owner] {
+        if (owner) {
+            owner->errorMessage.reset();
+        }
+    });
+}
+
+void VotingPage::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    if (!controller_) {
+        return;
+    }
+    controller_->screenSize = size();
+    // Turning between wide and high may bring or take the long inline rows.
+    if (_wanted() != built_) {
+        _redraw();
+    }
+}
+
+QCoro::Task<bool> VotingPage::onWillPop() {
+    const QPointer<VotingController> owner = controller_;
+    if (!owner) {
+        co_return true;
+    }
+    co_return co_await owner->onWillPop();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The screen that makes a new profile: a name and the password twice; once
+// made, a note to keep the password safe and the way to a new home screen.
+
+#include "ui/shell/page.h"
+
+#include <QPointer>
+
+class ButtonMain;
+class CreateWalletController;
+class MyAppBar;
+class QLabel;
+class TextFieldWidget;
+
+class CreateWalletPage : public Page {
+    Q_OBJECT
+public:
+    explicit CreateWalletPage(QWidget* parent = nullptr);
+    ~CreateWalletPage() override;
+
+    // Null once the controller is gone (the registry was reset).
+    [[nodiscard]] CreateWalletController* controller() const;
+
+private:
+    [[nodiscard]] QWidget* _introCard();
+    [[nodiscard]] QWidget* _fieldsCard();
+    [[nodiscard]] QWidget* _createdCard();
+    void _onFieldChanged();
+    void _onEncrypt();
+    void _redraw();
+
+    QPointer<CreateWalletController> controller_;
+    MyAppBar* appBar_ = nullptr;
+    QWidget* introCard_ = nullptr;
+    QWidget* fieldsCard_ = nullptr;
+    QWidget* createdCard_ = nullptr;
+    TextFieldWidget* name_ = nullptr;
+    TextFieldWidget* password_ = nullptr;
+    TextFieldWidget* repeat_ = nullptr;
+    QLabel* fatalError_ = nullptr;
+    ButtonMain* finish_ = nullptr;
+};

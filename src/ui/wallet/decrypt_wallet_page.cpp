@@ -1,0 +1,124 @@
+#include "ui/wallet/decrypt_wallet_page.h"
+
+#include "controller/controller_registry.h"
+#include "objects/wallet.h"
+#include "ui/wallet/decrypt_wallet_controller.h"
+#include "ui/widgets/button_submit.h"
+#include "ui/widgets/card_widget.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/scroll_body.h"
+#include "ui/widgets/text_field_widget.h"
+#include "ui/widgets/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kFieldWidth = 250;
+
+// `child` as wide as there is room, up to its maximum width, in the middle.
+QWidget* centred(QWidget* child) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(child, 1000);
+    layout->addStretch(1);
+    return row;
+}
+
+}  // namespace
+
+DecryptWalletPage::DecryptWalletPage(std::shared_ptr<Wallet> wallet, QWidget* parent)
+    : Page(parent) {
+    ControllerRegistry& registry = ControllerRegistry::instance();
+    controller_ = registry.find<DecryptWalletController>();
+    if (!controller_) {
+        controller_ = registry.put(std::make_unique<DecryptWalletController>());
+    }
+    registry.retain<DecryptWalletController>();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* appBar = new MyAppBar(titleFor(wallet));
+    setAppBar(appBar);
+    layout->addWidget(appBar);
+
+    auto* hint = new QLabel(QStringLiteral(
+        "Solltest Du Dein Passwort vergessen haben, navigiere zurück zur Startseite und "
+        "aktiviere im Funktionsmenü oben rechts (≡) den erweiterten Modus.Du kannst dann ein "
+        "neues Benutzerprofil erstellen. Beachte aber, dass Du dann nicht mehr an Abstimmungen "
+        "teilnehmen kannst, deren Teilnahmecodesunter dem alten Benutzerprofil eingelöst "
+        "wurden."));
+    hint->setTextFormat(Qt::PlainText);
+    hint->setWordWrap(true);
+    auto* head = CardWidget::listTileTitle(
+        nullptr,
+        QStringLiteral(
+            "Bitte gib das Passwort ein, das Du für Dein Benutzerprofil festgelegt hast."),
+        hint);
+
+    password_ =
+        new TextFieldWidget({.labelText = QStringLiteral("Passwort"),
+                             .hintText = QStringLiteral("Passwort"),
+                             .maxWidth = kFieldWidth,
+                             .obscure = true,
+                             .obscuringCharacter = u'*',
+                             .keyboardType = TextFieldWidget::KeyboardType::visiblePassword});
+    password_->setObjectName(QStringLiteral("passwordField"));
+    connect(password_, &TextFieldWidget::changed, this, &DecryptWalletPage::_redraw);
+    connect(password_, &TextFieldWidget::submitted, this, &DecryptWalletPage::_onSubmit);
+
+    submit_ = new ButtonSubmit(QStringLiteral("Weiter"));
+    submit_->setObjectName(QStringLiteral("submitButton"));
+    submit_->setAction([this] { _onSubmit(); });
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(centred(password_));
+    column->addWidget(submit_);
+    layout->addWidget(new ScrollBody({new CardWidget({.titleRow = head, .child = content})}), 1);
+
+    connect(controller_.data(), &DecryptWalletController::changed, this,
+            &DecryptWalletPage::_redraw);
+    controller_->initController(std::move(wallet));
+    password_->setText(QString());
+    setFocusProxy(password_->editor());
+}
+
+DecryptWalletController* DecryptWalletPage::controller() const {
+    return controller_.data();
+}
+
+DecryptWalletPage::~DecryptWalletPage() {
+    ControllerRegistry& registry = ControllerRegistry::instance();
+    if (controller_ && registry.find<DecryptWalletController>() == controller_.data()) {
+        registry.release<DecryptWalletController>();
+    }
+}
+
+QString DecryptWalletPage::titleFor(const std::shared_ptr<Wallet>& wallet) {
+    const QString who =
+        wallet && wallet->walletAccount ? wallet->walletAccount->title() : QString();
+    return QStringLiteral("Passwort eingeben (") + who + QLatin1Char(')');
+}
+
+void DecryptWalletPage::_onSubmit() {
+    if (controller_) {
+        controller_->onSubmit(pwdBytesFromText(password_->text()));
+    }
+}
+
+void DecryptWalletPage::_redraw() {
+    if (!controller_) {
+        return;
+    }
+    password_->setErrorText(controller_->errorText.value_or(QString()));
+    submit_->setAllowed(controller_->allowDecrypt());
+    submit_->setBusy(controller_->busy);
+}
