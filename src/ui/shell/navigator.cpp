@@ -282,19 +282,7 @@ QCoro::Task<std::optional<QString>> Navigator::pickFileToOpen(QString title, QSt
     if (!patterns.isEmpty()) {
         picker->setNameFilter(patterns.join(u' '));
     }
-    QPointer<QFileDialog> dialog = picker;
-    const DeleteLater cleanUp{QPointer<QDialog>(picker)};
-    dialogs_.emplace_back(picker);
-    picker->open();
-    Q_EMIT dialogOpened();
-    // Awaited in a statement of its own: g++ 12 miscompiles a co_await
-    // inside a || condition.
-    const bool closed = co_await finished(QPointer<QDialog>(dialog.data()));
-    if (!closed || !dialog || dialog->result() != QDialog::Accepted ||
-        dialog->selectedFiles().isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return dialog->selectedFiles().constFirst();
+    co_return co_await _pickFile(picker);
 }
 
 QCoro::Task<std::optional<QString>> Navigator::pickFileToSave(QString title,
@@ -302,6 +290,10 @@ QCoro::Task<std::optional<QString>> Navigator::pickFileToSave(QString title,
     auto* picker = new QFileDialog(window(), title);
     picker->setAcceptMode(QFileDialog::AcceptSave);
     picker->selectFile(suggestedName);
+    co_return co_await _pickFile(picker);
+}
+
+QCoro::Task<std::optional<QString>> Navigator::_pickFile(QFileDialog* picker) {
     QPointer<QFileDialog> dialog = picker;
     const DeleteLater cleanUp{QPointer<QDialog>(picker)};
     dialogs_.emplace_back(picker);

@@ -15,6 +15,7 @@
 
 class Page;
 class QDialog;
+class QFileDialog;
 class QLabel;
 class QStackedLayout;
 
@@ -88,6 +89,8 @@ private:
     void _showTop();
     void _placeMessageBar();
     QDialog* _messageBox(const QString& title, const QString& text);
+    // Shows the picker and yields the chosen file; none when cancelled.
+    QCoro::Task<std::optional<QString>> _pickFile(QFileDialog* picker);
 
     QStackedLayout* stack_;
     std::vector<Entry> entries_;

@@ -1,0 +1,174 @@
+// The whole window as a user meets it: a first start against the demo
+// servers, a new profile, locking and unlocking it, a participation code typed
+// on the home screen that opens the votings, and closing the window.
+#include "controller/controller_registry.h"
+#include "controller/main_controller.h"
+#include "support/demo_server.h"
+#include "support/gui/screenshot.h"
+#include "support/scoped_env.h"
+#include "ui/home/index_page.h"
+#include "ui/home/short_code_card.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/page.h"
+#include "ui/widgets/button_main.h"
+#include "ui/widgets/button_sub.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/text_field_widget.h"
+#include "ui/widgets/theme.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+
+namespace {
+
+class ClientWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Theme::apply(*qobject_cast<QApplication*>(qApp)); }
+
+    void SetUp() override {
+        ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+        env.emplace_back("TRELVO_DATA_DIR", dataDir.path().toUtf8());
+        env.emplace_back("TRELVO_SERVER_LIST", server.serverListFile().toUtf8());
+        env.emplace_back("TRELVO_CA_FILE", server.caFile().toUtf8());
+        env.emplace_back("TRELVO_UPDATE_URL", server.updateUrl().toUtf8());
+        // As the program starts: the main controller first, then the window.
+        main = ControllerRegistry::instance().put(std::make_unique<MainController>(), true);
+        QCoro::waitFor(main->initController());
+        ASSERT_FALSE(main->storeOpenFailed);
+        window.emplace(false);
+        window->resize(1000, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&*window));
+    }
+
+    void TearDown() override {
+        window.reset();
+        ControllerRegistry::instance().reset();
+    }
+
+    [[nodiscard]] Navigator* nav() const { return window->navigator(); }
+    [[nodiscard]] QString topName() const {
+        return nav()->top() != nullptr ? nav()->top()->objectName() : QString();
+    }
+    [[nodiscard]] IndexPage* home() const { return qobject_cast<IndexPage*>(nav()->top()); }
+
+    // The shown control of that name on the top page.
+    template <typename T = QWidget>
+    T* shown(const QString& name) const {
+        if (nav()->top() == nullptr) {
+            return nullptr;
+        }
+        for (T* child : nav()->top()->findChildren<T*>(name)) {
+            if (child->isVisibleTo(nav()->top())) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    static void type(TextFieldWidget* field, const QString& text) {
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+
+    DemoServer server;
+    QTemporaryDir dataDir;
+    std::deque<ScopedEnv> env;
+    MainController* main = nullptr;
+    std::optional<MainWindow> window;
+};
+
+TEST_F(ClientWindowTest, NewProfileLockUnlockRedeemAndClose) {
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Trelvo@Client"));
+    QTRY_COMPARE(topName(), QStringLiteral("IndexPage"));
+    QTRY_VERIFY(shown(QStringLiteral("createCard")) != nullptr);
+
+    // A new profile.
+    QTest::mouseClick(shown(QStringLiteral("createCard"))->findChild<QPushButton*>(),
+                      Qt::LeftButton);
+    QTRY_COMPARE(topName(), QStringLiteral("CreateWalletPage"));
+    type(shown<TextFieldWidget>(QStringLiteral("nameField")), QStringLiteral("Anna Test"));
+    type(shown<TextFieldWidget>(QStringLiteral("passwordField")), QStringLiteral("Geheim-2026"));
+    type(shown<TextFieldWidget>(QStringLiteral("repeatField")), QStringLiteral("Geheim-2026"));
+    auto* finish = shown<ButtonMain>(QStringLiteral("finishButton"));
+    ASSERT_TRUE(finish);
+    ASSERT_TRUE(finish->isEnabled());
+    QTest::mouseClick(finish, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("understoodButton")) != nullptr, 10000);
+    QTest::mouseClick(shown(QStringLiteral("understoodButton")), Qt::LeftButton);
+    QTRY_COMPARE(topName(), QStringLiteral("IndexPage"));
+    EXPECT_EQ(nav()->depth(), 1);
+    ASSERT_TRUE(main->wallet);
+    QTRY_VERIFY(home()->shortCodeCard()->isVisibleTo(home()));
+    saveScreenshot(&*window, QStringLiteral("window_new_profile"));
+
+    // Locked through the menu, unlocked again with "Weiter".
+    IndexPage* page = home();
+    QTest::mouseClick(page->menuButton(), Qt::LeftButton);
+    QTRY_VERIFY(page->menu()->isVisible());
+    auto* lock = page->menu()->findChild<QAction*>(QStringLiteral("lockEntry"));
+    ASSERT_TRUE(lock && lock->isEnabled());
+    QTest::mouseClick(page->menu(), Qt::LeftButton, {},
+                      page->menu()->actionGeometry(lock).center());
+    QTRY_VERIFY(main->wallet == nullptr);
+    QTRY_VERIFY(shown(QStringLiteral("weiterButton")) != nullptr);
+    QTest::mouseClick(shown(QStringLiteral("weiterButton")), Qt::LeftButton);
+    QTRY_COMPARE(topName(), QStringLiteral("DecryptWalletPage"));
+
+    type(shown<TextFieldWidget>(QStringLiteral("passwordField")), QStringLiteral("falsch"));
+    QTest::mouseClick(shown(QStringLiteral("submitButton")), Qt::LeftButton);
+    const auto wrongShown = [this] {
+        Page* top = nav()->top();
+        if (top == nullptr) {
+            return false;
+        }
+        for (QLabel* label : top->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(top) && label->text() == QStringLiteral("Passwort falsch")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(wrongShown(), 10000);
+    EXPECT_EQ(main->wallet, nullptr);
+    type(shown<TextFieldWidget>(QStringLiteral("passwordField")), QStringLiteral("Geheim-2026"));
+    QTest::mouseClick(shown(QStringLiteral("submitButton")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(main->wallet != nullptr, 10000);
+    QTRY_COMPARE(topName(), QStringLiteral("IndexPage"));
+    QTRY_VERIFY(home()->shortCodeCard()->isVisibleTo(home()));
+
+    // A short code with the code of an event on a server without
+    // registration signs in and opens the event's votings.
+    ShortCodeCard* card = home()->shortCodeCard();
+    QTest::keyClicks(card->field()->lineEdit(), QStringLiteral("8JGUV-HVZH4@haushalt.beta"));
+    QTRY_VERIFY(card->submitButton()->isEnabled());
+    QTest::mouseClick(card->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(topName() == QStringLiteral("VotingListPage"), 20000);
+    saveScreenshot(&*window, QStringLiteral("window_voting_list"));
+    nav()->top()->appBar()->backButton()->click();
+    QTRY_COMPARE(topName(), QStringLiteral("IndexPage"));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("eventRow")) != nullptr, 20000);
+
+    // Closing the window removes the data folder's lock file.
+    const QString lockFile = dataDir.path() + QStringLiteral("/app.lock");
+    EXPECT_TRUE(QFile::exists(lockFile));
+    window->close();
+    EXPECT_FALSE(QFile::exists(lockFile));
+}
+
+}  // namespace
