@@ -61,9 +61,9 @@ public:
     // prefix and message type (empty: any). Kinds: "delay", "http-500",
     // "not-yaml", "bad-signature", "failure-notice", "silent", "undecryptable".
     struct Fault {
-        QString kind;
-        QString path;
-        QString messageType;
+        QString kind{};
+        QString path{};
+        QString messageType{};
         int count = 1;
         int delayMs = 20000;
     };

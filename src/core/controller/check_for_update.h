@@ -25,10 +25,10 @@ struct PackageInfo {
 
 // The update index: the current revision and where its package lies.
 struct AppUpdate {
-    QString appRevision;
-    QString appFilename;
+    QString appRevision{};
+    QString appFilename{};
     // The folder of the package on the update server, beginning with "/".
-    QString appDir;
+    QString appDir{};
 
     // Fails without a text "App-Revision", or for a value of another kind.
     [[nodiscard]] static Result<AppUpdate> fromMap(const Value& map);

@@ -188,18 +188,10 @@ QList<ServerListTile*> ApiServerPage::tiles() const {
     return found;
 }
 
-void ApiServerPage::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    if (started_) {
-        return;
+void ApiServerPage::onFirstFrame() {
+    if (controller_) {
+        controller_->initController();
     }
-    started_ = true;
-    // After the first frame, as the list request covers the screen.
-    QTimer::singleShot(0, this, [this] {
-        if (controller_) {
-            controller_->initController();
-        }
-    });
 }
 
 void ApiServerPage::_redraw() {

@@ -59,7 +59,7 @@ public:
     [[nodiscard]] ErrorMessageSnackBar* errorBar() const { return errorBar_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void onFirstFrame() override;
 
 private:
     void _redraw();
@@ -72,5 +72,4 @@ private:
     // What the list shows now, to rebuild it only when that changes.
     std::vector<std::shared_ptr<ApiServer>> shownServers_;
     QStringList shownTitles_;
-    bool started_ = false;
 };

@@ -4,13 +4,13 @@
 #include "controller/launch_url.h"
 #include "ui/app_update/app_update_controller.h"
 #include "ui/widgets/button_sub.h"
+#include "ui/widgets/linked_text.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,39 +21,6 @@ QFrame* divider() {
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #E0E0E0; border: none;"));
     return line;
-}
-
-// A web address with or without scheme, or an e-mail address.
-const QRegularExpression& linkPattern() {
-    static const QRegularExpression pattern(
-        QStringLiteral(
-            R"((?:https?://|www\.)[^\s<>"]+|[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})"),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
-
-QString anchor(QString found) {
-    // Closing punctuation belongs to the sentence, not to the address.
-    static const QRegularExpression trailing(QStringLiteral(R"([.,;:!?)]+$)"));
-    const QRegularExpressionMatch tail = trailing.match(found);
-    const QString rest = tail.hasMatch() ? tail.captured() : QString();
-    found.chop(rest.size());
-
-    QString href = found;
-    QString shown = found;
-    static const QRegularExpression scheme(QStringLiteral("^https?://"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch match = scheme.match(found); match.hasMatch()) {
-        shown = found.mid(match.capturedLength());
-    } else if (found.contains(u'@') &&
-               !found.startsWith(QStringLiteral("www."), Qt::CaseInsensitive)) {
-        href = QStringLiteral("mailto:") + found;
-    } else {
-        href = QStringLiteral("https://") + found;
-    }
-    return QStringLiteral("<a href=\"%1\">%2</a>")
-               .arg(href.toHtmlEscaped(), shown.toHtmlEscaped()) +
-           rest.toHtmlEscaped();
 }
 
 }  // namespace
@@ -144,30 +111,13 @@ QString AppUpdatePage::linkedText(const QString& value) {
     if (value.isEmpty()) {
         return QStringLiteral("Not set");
     }
-    QString html;
-    qsizetype done = 0;
-    QRegularExpressionMatchIterator matches = linkPattern().globalMatch(value);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        html += value.mid(done, match.capturedStart() - done).toHtmlEscaped();
-        html += anchor(match.captured());
-        done = match.capturedEnd();
-    }
-    html += value.mid(done).toHtmlEscaped();
-    return html;
+    return LinkedText::html(value, {.hideScheme = true});
 }
 
-void AppUpdatePage::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    if (started_) {
-        return;
+void AppUpdatePage::onFirstFrame() {
+    if (controller_) {
+        controller_->onPostFrameCallback();
     }
-    started_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (controller_) {
-            controller_->onPostFrameCallback();
-        }
-    });
 }
 
 void AppUpdatePage::_redraw() {

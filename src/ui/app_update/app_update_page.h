@@ -27,7 +27,7 @@ public:
     [[nodiscard]] static QString linkedText(const QString& value);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void onFirstFrame() override;
 
 private:
     void _redraw();
@@ -39,5 +39,4 @@ private:
     QLabel* directory_ = nullptr;
     QLabel* available_ = nullptr;
     QLabel* url_ = nullptr;
-    bool started_ = false;
 };

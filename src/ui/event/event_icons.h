@@ -1,6 +1,6 @@
 #pragma once
-// The icons of the event screens (groups, sign-in state of an event, the
-// event itself, refreshing), drawn as vectors like the common controls' icons.
+// The icons of the event screens (groups, sign-in state of an event), drawn
+// as vectors like the common controls' icons.
 
 #include <QColor>
 #include <QIcon>
@@ -13,8 +13,4 @@ public:
     [[nodiscard]] static QIcon check(QColor color);
     // An identity card: no usable account for the event.
     [[nodiscard]] static QIcon badge(QColor color);
-    // A calendar page: the event on the sign-in screen.
-    [[nodiscard]] static QIcon event(QColor color);
-    // A circular arrow: fetch again.
-    [[nodiscard]] static QIcon refresh(QColor color);
 };

@@ -19,9 +19,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -91,13 +89,11 @@ QFrame* divider() {
 }  // namespace
 
 EventRow::EventRow(Params params, QWidget* parent)
-    : QWidget(parent),
+    : TappableWidget([this] { Q_EMIT tapped(); }, parent),
       event_(std::move(params.event)),
       access_(params.access),
       highlighted_(params.highlighted) {
     setObjectName(QStringLiteral("eventRow"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground, false);
 
     auto* layout = new QHBoxLayout(this);
@@ -143,41 +139,10 @@ EventRow::EventRow(Params params, QWidget* parent)
 }
 
 void EventRow::paintEvent(QPaintEvent*) {
-    if (!highlighted_ && !pressed_) {
+    if (!highlighted_ && !isPressed()) {
         return;
     }
-    QPainter(this).fillRect(rect(), QColor::fromRgba(pressed_ ? kPressed : kHighlight));
-}
-
-void EventRow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    pressed_ = true;
-    update();
-    event->accept();
-}
-
-void EventRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (!pressed_) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    pressed_ = false;
-    update();
-    if (rect().contains(event->position().toPoint())) {
-        Q_EMIT tapped();
-    }
-}
-
-void EventRow::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-        Q_EMIT tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    QPainter(this).fillRect(rect(), QColor::fromRgba(isPressed() ? kPressed : kHighlight));
 }
 
 EventListPage::EventListPage(std::shared_ptr<ApiServer> server, QWidget* parent) : Page(parent) {
@@ -191,7 +156,7 @@ EventListPage::EventListPage(std::shared_ptr<ApiServer> server, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    refresh_ = MyAppBar::actionButton(EventIcons::refresh(QColor::fromRgba(Theme::black54)),
+    refresh_ = MyAppBar::actionButton(Icons::refresh(QColor::fromRgba(Theme::black54)),
                                       QStringLiteral("Aktualisieren"));
     refresh_->setObjectName(QStringLiteral("refreshButton"));
     connect(refresh_, &QToolButton::clicked, this, [this] {
@@ -269,18 +234,10 @@ QWidget* EventListPage::_eventListFilter() {
                          {filterOpen_, filterClosed_, filterWithLotCode_});
 }
 
-void EventListPage::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    if (firstShown_) {
-        return;
+void EventListPage::onFirstFrame() {
+    if (controller_) {
+        controller_->onPostFrameCallback();
     }
-    firstShown_ = true;
-    // After the first frame, as the list's own start: fetch the restored group.
-    QTimer::singleShot(0, this, [this] {
-        if (controller_) {
-            controller_->onPostFrameCallback();
-        }
-    });
 }
 
 void EventListPage::resizeEvent(QResizeEvent* event) {

@@ -5,6 +5,7 @@
 
 #include "ui/event/event_controller.h"
 #include "ui/shell/page.h"
+#include "ui/widgets/tappable_widget.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -23,7 +24,7 @@ class VotingEvent;
 
 // One event of the list: access icon, name, short description, the counts of
 // open (or new) and finished votings. Tapping it reports `tapped`.
-class EventRow : public QWidget {
+class EventRow : public TappableWidget {
     Q_OBJECT
 public:
     enum class Access { none, invalid, valid };
@@ -52,15 +53,11 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::shared_ptr<VotingEvent> event_;
     Access access_;
     bool highlighted_;
-    bool pressed_ = false;
     QLabel* title_ = nullptr;
     QLabel* open_ = nullptr;
     QLabel* finished_ = nullptr;
@@ -93,7 +90,7 @@ public:
     void onShownAgain() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void onFirstFrame() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -108,7 +105,6 @@ private:
 
     QPointer<EventController> controller_;
     bool registered_ = false;
-    bool firstShown_ = false;
     QToolButton* refresh_ = nullptr;
     LoaderBox* loader_ = nullptr;
     ErrorMessageSnackBar* errorBar_ = nullptr;

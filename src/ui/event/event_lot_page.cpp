@@ -8,6 +8,7 @@
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/masked_input_validator.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
@@ -114,7 +115,7 @@ QWidget* EventLotPage::_head() const {
     heading->setObjectName(QStringLiteral("eventHeading"));
     heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return new CardWidget({.titleRow = CardWidget::listTileTitle(
-                               iconLabel(EventIcons::event(QColor::fromRgba(Theme::black54)), this),
+                               iconLabel(Icons::calendar(QColor::fromRgba(Theme::black54)), this),
                                heading, description)});
 }
 

@@ -1,6 +1,7 @@
 #include "ui/home/event_item_index_page.h"
 
 #include "ui/home/home_widgets.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/read_more_text.h"
 #include "ui/widgets/theme.h"
 #include "utils/log.h"
@@ -101,7 +102,7 @@ QWidget* buildRow(const EventObj& entry, IndexController* index, ReadMoreText** 
     layout->setSpacing(16);
     if (kShowIcon) {
         auto* icon = new QLabel;
-        icon->setPixmap(HomeWidgets::event(QColor::fromRgba(Theme::black54))
+        icon->setPixmap(Icons::calendar(QColor::fromRgba(Theme::black54))
                             .pixmap(QSize(kIconSize, kIconSize), row->devicePixelRatioF()));
         layout->addWidget(icon, 0, Qt::AlignVCenter);
     }

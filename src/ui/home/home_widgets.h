@@ -1,7 +1,9 @@
 #pragma once
 // Small pieces of the home screen's cards: the flat text button at the end of
 // a card's head row, rows that act when tapped, and the screen's own icons
-// (menu with its update badge, profile, event, refresh, QR code).
+// (menu with its update badge, profile, QR code).
+
+#include "ui/widgets/tappable_widget.h"
 
 #include <QColor>
 #include <QIcon>
@@ -30,14 +32,12 @@ public:
     // Only the red dot, for the menu entry of the update information.
     [[nodiscard]] static QIcon badge();
     [[nodiscard]] static QIcon wallet(QColor color);
-    [[nodiscard]] static QIcon event(QColor color);
-    [[nodiscard]] static QIcon refresh(QColor color);
     [[nodiscard]] static QIcon qrCode(QColor color);
 };
 
-// A list row that runs its action when clicked (or on Space/Enter when
-// focused), with an optional background colour.
-class TapRow : public QWidget {
+// A list row that runs its action when tapped, with an optional background
+// colour.
+class TapRow : public TappableWidget {
     Q_OBJECT
 public:
     explicit TapRow(std::function<void()> onTap, QWidget* parent = nullptr);
@@ -46,12 +46,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::function<void()> onTap_;
     QColor background_;
-    bool pressed_ = false;
 };

@@ -13,6 +13,7 @@
 #include "ui/widgets/button_sub.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/read_more_text.h"
 #include "ui/widgets/scroll_body.h"
@@ -390,8 +391,8 @@ QWidget* IndexPage::eventsCard() {
     }
     descriptions_.clear();
 
-    QToolButton* refresh = MyAppBar::actionButton(
-        HomeWidgets::refresh(QColor::fromRgba(Theme::black54)), QStringLiteral("Aktualisieren"));
+    QToolButton* refresh = MyAppBar::actionButton(Icons::refresh(QColor::fromRgba(Theme::black54)),
+                                                  QStringLiteral("Aktualisieren"));
     refresh->setObjectName(QStringLiteral("refreshEvents"));
     connect(refresh, &QToolButton::clicked, this,
             on(controller_, [](IndexController* c) { c->reRequestEvents(); }));

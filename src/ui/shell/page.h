@@ -23,9 +23,15 @@ public:
     [[nodiscard]] MyAppBar* appBar() const { return appBar_; }
 
 protected:
+    // Runs once, after the page's first frame: where pages start the
+    // requests that fill them, so that their busy cover is seen.
+    virtual void onFirstFrame() {}
+    void showEvent(QShowEvent* event) override;
+
     // Pages call this once with the title bar they built.
     void setAppBar(MyAppBar* appBar) { appBar_ = appBar; }
 
 private:
     MyAppBar* appBar_ = nullptr;
+    bool shown_ = false;
 };

@@ -1,7 +1,7 @@
 #include "ui/voting/menu_items.h"
 
 #include "controller/main_controller.h"
-#include "ui/voting/voting_symbols.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/theme.h"
 #include "utils/log.h"
@@ -61,8 +61,8 @@ void handleMenuClick(MenuItems item) {
 }
 
 QToolButton* menuButton(std::function<void()> updateMe) {
-    QToolButton* button = MyAppBar::actionButton(
-        VotingSymbols::menu(QColor::fromRgba(Theme::black54)), QStringLiteral("Menü"));
+    QToolButton* button = MyAppBar::actionButton(Icons::menu(QColor::fromRgba(Theme::black54)),
+                                                 QStringLiteral("Menü"));
     button->setObjectName(QStringLiteral("menuButton"));
     QMenu* menu = popupMenuItems(std::move(updateMe), button);
     // Opened without a nested event loop, under the button's trailing edge.

@@ -7,6 +7,7 @@
 #include "ui/voting/vote_controls/icons_colors.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"
 #include "ui/voting/voting_controller.h"
+#include "ui/widgets/linked_text.h"
 #include "ui/widgets/theme.h"
 
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -189,35 +189,7 @@ void OptionItem::refresh() {
 }
 
 QString OptionItem::linkified(const QString& text) {
-    static const QRegularExpression links(
-        QStringLiteral(R"((https?://[^\s<>"]+|www\.[^\s<>"]+)|([\w.+-]+@[\w-]+(\.[\w-]+)+))"));
-    QString html;
-    qsizetype done = 0;
-    auto it = links.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        html += text.mid(done, match.capturedStart() - done).toHtmlEscaped();
-        QString shown = match.captured(0);
-        // A sentence's full stop or comma is not part of the address.
-        QString trail;
-        while (!shown.isEmpty() && QStringLiteral(".,;:!?)").contains(shown.back())) {
-            trail.prepend(shown.back());
-            shown.chop(1);
-        }
-        QString target = shown;
-        if (match.capturedLength(2) > 0) {
-            target = QStringLiteral("mailto:") + shown;
-        } else if (target.startsWith(QStringLiteral("www."))) {
-            target = QStringLiteral("https://") + target;
-        }
-        html += QStringLiteral("<a href=\"%1\">%2</a>")
-                    .arg(target.toHtmlEscaped(), shown.toHtmlEscaped()) +
-                trail.toHtmlEscaped();
-        done = match.capturedEnd();
-    }
-    html += text.mid(done).toHtmlEscaped();
-    html.replace(u'\n', QStringLiteral("<br>"));
-    return html;
+    return LinkedText::html(text, {.lineBreaks = true});
 }
 
 void OptionItem::paintEvent(QPaintEvent*) {

@@ -6,15 +6,16 @@
 #include "ui/voting/voting_symbols.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/markdown_view.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
+#include "ui/widgets/tappable_widget.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -62,64 +63,24 @@ QLabel* headline(const QString& text, bool bold, const QString& name) {
 
 // One row of the list in the manner of a list tile: leading symbol, title
 // over subtitle, trailing symbol, a divider under it, and a tap action.
-class VotingRow : public QWidget {
+class VotingRow : public TappableWidget {
 public:
     VotingRow(bool highlighted, std::function<void()> onTap)
-        : highlighted_(highlighted), onTap_(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        : TappableWidget(std::move(onTap)), highlighted_(highlighted) {
         setProperty("highlighted", highlighted);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        if (highlighted_ || pressed_) {
-            painter.fillRect(rect(), QColor::fromRgba(pressed_ ? 0xFFE6E6E6 : kHighlight));
+        if (highlighted_ || isPressed()) {
+            painter.fillRect(rect(), QColor::fromRgba(isPressed() ? 0xFFE6E6E6 : kHighlight));
         }
         painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(kDivider));
     }
 
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) {
-            QWidget::mousePressEvent(event);
-            return;
-        }
-        pressed_ = true;
-        update();
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (!pressed_) {
-            QWidget::mouseReleaseEvent(event);
-            return;
-        }
-        pressed_ = false;
-        update();
-        if (rect().contains(event->position().toPoint())) {
-            tap();
-        }
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        const int key = event->key();
-        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            tap();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
 private:
-    void tap() {
-        // A copy: the action may lead to a redraw that deletes this row.
-        const auto onTap = onTap_;
-        onTap();
-    }
-
     bool highlighted_;
-    bool pressed_ = false;
-    std::function<void()> onTap_;
 };
 
 }  // namespace
@@ -186,7 +147,7 @@ VotingListPage::VotingListPage(const VotingListPageRequest& request, QWidget* pa
     registry.retain<VotingListController>();
     controller_->initController(request.server, request.account, request.event);
 
-    refresh_ = MyAppBar::actionButton(VotingSymbols::refresh(QColor::fromRgba(Theme::black54)),
+    refresh_ = MyAppBar::actionButton(Icons::refresh(QColor::fromRgba(Theme::black54)),
                                       QStringLiteral("Aktualisieren"));
     refresh_->setObjectName(QStringLiteral("refreshButton"));
     VotingListController* controller = controller_;

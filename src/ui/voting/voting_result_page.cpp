@@ -8,6 +8,7 @@
 #include "ui/voting/vote_controls/voting_icon_widget.h"
 #include "ui/voting/voting_list_page.h"
 #include "ui/widgets/card_widget.h"
+#include "ui/widgets/linked_text.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/platform_actions.h"
 #include "ui/widgets/scroll_body.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -60,39 +60,6 @@ QLabel* plainLabel(const QString& text, int size, bool bold, const QString& name
     label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::black87)));
     label->setObjectName(name);
     return label;
-}
-
-// The text as HTML in which web and e-mail addresses are links.
-QString linkified(const QString& text) {
-    static const QRegularExpression address(
-        QStringLiteral(
-            R"((?:https?://|www\.)[^\s<>"]+|[\w.%+-]+@[\w-]+(?:\.[\w-]+)*\.[A-Za-z]{2,})"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression trailing(QStringLiteral(R"([.,;:!?)\]]+$)"));
-    QString html;
-    qsizetype done = 0;
-    auto it = address.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        QString found = match.captured();
-        // Punctuation after an address belongs to the sentence.
-        found.remove(trailing);
-        if (found.isEmpty()) {
-            continue;
-        }
-        html += text.mid(done, match.capturedStart() - done).toHtmlEscaped();
-        QString target = found;
-        if (found.contains(u'@') && !found.contains(QStringLiteral("://"))) {
-            target = QStringLiteral("mailto:") + found;
-        } else if (found.startsWith(QStringLiteral("www."))) {
-            target = QStringLiteral("https://") + found;
-        }
-        html += QStringLiteral("<a href=\"%1\">%2</a>")
-                    .arg(target.toHtmlEscaped(), found.toHtmlEscaped());
-        done = match.capturedStart() + found.size();
-    }
-    html += text.mid(done).toHtmlEscaped();
-    return html;
 }
 
 }  // namespace
@@ -266,7 +233,8 @@ OptionResultItem::OptionResultItem(const VotingResultController& controller,
     }
     const QString linkUrl = option.clientData.linkUrl;
     if (!linkUrl.isEmpty()) {
-        auto* link = new QLabel(linkified(QStringLiteral("Weitere Informationen: ") + linkUrl));
+        auto* link =
+            new QLabel(LinkedText::html(QStringLiteral("Weitere Informationen: ") + linkUrl));
         link->setObjectName(QStringLiteral("moreInformation"));
         link->setTextFormat(Qt::RichText);
         link->setWordWrap(true);

@@ -1,57 +1,11 @@
 #include "ui/voting/voting_symbols.h"
 
-#include <QIconEngine>
+#include "ui/widgets/icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
-#include <functional>
-#include <utility>
-
 namespace {
-
-// Paints on a 24 x 24 design grid, scaled to the size asked for.
-class SymbolEngine : public QIconEngine {
-public:
-    using Draw = std::function<void(QPainter&)>;
-
-    explicit SymbolEngine(Draw draw) : draw_(std::move(draw)) {}
-
-    // Through a pixmap: cut-out strokes clear pixels, which must not reach
-    // the widget underneath.
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-               QIcon::State state) override {
-        const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QPixmap image = pixmap(rect.size() * ratio, mode, state);
-        image.setDevicePixelRatio(ratio);
-        painter->drawPixmap(rect.topLeft(), image);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-        QPixmap image(size);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size.width() / 24.0, size.height() / 24.0);
-        draw_(painter);
-        return image;
-    }
-
-    QIconEngine* clone() const override { return new SymbolEngine(draw_); }
-
-private:
-    Draw draw_;
-};
-
-QIcon symbol(SymbolEngine::Draw draw) {
-    return QIcon(new SymbolEngine(std::move(draw)));
-}
-
-QPen strokePen(const QColor& color, double width) {
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
 
 void drawCheck(QPainter& p) {
     QPainterPath check;
@@ -63,7 +17,7 @@ void drawCheck(QPainter& p) {
 }
 
 void outlinedCircle(QPainter& p, const QColor& color) {
-    p.setPen(strokePen(color, 2));
+    p.setPen(Icons::strokePen(color, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(12, 12), 9, 9);
 }
@@ -77,12 +31,12 @@ void stopCircle(QPainter& p, const QColor& color) {
 
 void checkCircleOutlined(QPainter& p, const QColor& color) {
     outlinedCircle(p, color);
-    p.setPen(strokePen(color, 2));
+    p.setPen(Icons::strokePen(color, 2));
     drawCheck(p);
 }
 
 void barChart(QPainter& p, const QColor& color) {
-    p.setPen(strokePen(color, 1.6));
+    p.setPen(Icons::strokePen(color, 1.6));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(4, 10, 4, 10));
     p.drawRect(QRectF(10, 4, 4, 16));
@@ -103,7 +57,7 @@ void playCircle(QPainter& p, const QColor& color) {
 }
 
 void deviceUnknown(QPainter& p, const QColor& color) {
-    p.setPen(strokePen(color, 1.8));
+    p.setPen(Icons::strokePen(color, 1.8));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(6, 2, 12, 20), 2, 2);
     QFont font;
@@ -116,35 +70,9 @@ void deviceUnknown(QPainter& p, const QColor& color) {
 
 }  // namespace
 
-QIcon VotingSymbols::refresh(QColor color) {
-    return symbol([color](QPainter& p) {
-        p.setPen(strokePen(color, 2));
-        p.setBrush(Qt::NoBrush);
-        // An almost closed circle whose end carries an arrow head.
-        p.drawArc(QRectF(4.5, 4.5, 15, 15), 60 * 16, 300 * 16);
-        QPainterPath head;
-        head.moveTo(20.5, 3.5);
-        head.lineTo(20.5, 9.5);
-        head.lineTo(14.5, 9.5);
-        head.closeSubpath();
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawPath(head);
-    });
-}
-
-QIcon VotingSymbols::menu(QColor color) {
-    return symbol([color](QPainter& p) {
-        p.setPen(strokePen(color, 2));
-        for (const double y : {6.5, 12.0, 17.5}) {
-            p.drawLine(QPointF(4, y), QPointF(20, y));
-        }
-    });
-}
-
 QIcon VotingSymbols::ballotBox(QColor color) {
-    return symbol([color](QPainter& p) {
-        p.setPen(strokePen(color, 1.8));
+    return Icons::drawn([color](QPainter& p) {
+        p.setPen(Icons::strokePen(color, 1.8));
         p.setBrush(Qt::NoBrush);
         // The ballot, tilted, half in the box.
         p.save();
@@ -164,8 +92,8 @@ QIcon VotingSymbols::ballotBox(QColor color) {
 }
 
 QIcon VotingSymbols::calendarBlocked(QColor color) {
-    return symbol([color](QPainter& p) {
-        p.setPen(strokePen(color, 1.8));
+    return Icons::drawn([color](QPainter& p) {
+        p.setPen(Icons::strokePen(color, 1.8));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(3, 5, 18, 16), 1.5, 1.5);
         p.drawLine(QPointF(3, 9.5), QPointF(21, 9.5));
@@ -177,12 +105,12 @@ QIcon VotingSymbols::calendarBlocked(QColor color) {
 }
 
 QIcon VotingSymbols::checkCircle(QColor color) {
-    return symbol([color](QPainter& p) {
+    return Icons::drawn([color](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         p.drawEllipse(QPointF(12, 12), 10, 10);
         p.setCompositionMode(QPainter::CompositionMode_Clear);
-        p.setPen(strokePen(Qt::black, 2.2));
+        p.setPen(Icons::strokePen(Qt::black, 2.2));
         drawCheck(p);
     });
 }
@@ -190,7 +118,7 @@ QIcon VotingSymbols::checkCircle(QColor color) {
 QIcon VotingSymbols::status(const StatusIcon& icon) {
     const QColor color = QColor::fromRgba(icon.argb);
     const QString name = icon.symbol;
-    return symbol([color, name](QPainter& p) {
+    return Icons::drawn([color, name](QPainter& p) {
         if (name == QStringLiteral("stop_circle_outlined")) {
             stopCircle(p, color);
         } else if (name == QStringLiteral("check_circle_outlined")) {
@@ -206,13 +134,13 @@ QIcon VotingSymbols::status(const StatusIcon& icon) {
 }
 
 QIcon VotingSymbols::thumb(QColor color, bool up) {
-    return symbol([color, up](QPainter& p) {
+    return Icons::drawn([color, up](QPainter& p) {
         if (!up) {
             // The same hand, turned over.
             p.translate(24, 24);
             p.rotate(180);
         }
-        p.setPen(strokePen(color, 1.8));
+        p.setPen(Icons::strokePen(color, 1.8));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(2, 10, 3.5, 11));
         QPainterPath hand;

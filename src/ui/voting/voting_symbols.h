@@ -14,9 +14,6 @@ public:
     static constexpr QRgb red = 0xFFF44336;
     static constexpr QRgb grey = 0xFF9E9E9E;
 
-    [[nodiscard]] static QIcon refresh(QColor color);
-    // Three bars: the menu of a screen.
-    [[nodiscard]] static QIcon menu(QColor color);
     // A ballot going into a box.
     [[nodiscard]] static QIcon ballotBox(QColor color);
     // A calendar crossed out: nothing to vote on.

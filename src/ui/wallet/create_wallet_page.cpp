@@ -1,6 +1,6 @@
 #include "ui/wallet/create_wallet_page.h"
 
-#include "controller/controller_registry.h"
+#include "ui/controller/shared_controller.h"
 #include "ui/wallet/create_wallet_controller.h"
 #include "ui/widgets/button_main.h"
 #include "ui/widgets/card_widget.h"
@@ -8,8 +8,8 @@
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/widgets.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -40,13 +40,7 @@ QWidget* column(const QList<QWidget*>& children) {
 QWidget* centred(QWidget* child, int maxWidth) {
     child->setMaximumWidth(maxWidth);
     child->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    layout->addWidget(child, 1000);
-    layout->addStretch(1);
-    return row;
+    return Widgets::centred(child);
 }
 
 TextFieldWidget* field(const QString& label, const QString& hint, bool obscure,
@@ -65,12 +59,7 @@ TextFieldWidget* field(const QString& label, const QString& hint, bool obscure,
 }  // namespace
 
 CreateWalletPage::CreateWalletPage(QWidget* parent) : Page(parent) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.find<CreateWalletController>();
-    if (!controller_) {
-        controller_ = registry.put(std::make_unique<CreateWalletController>());
-    }
-    registry.retain<CreateWalletController>();
+    controller_ = SharedController::retain<CreateWalletController>();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -94,10 +83,7 @@ CreateWalletController* CreateWalletPage::controller() const {
 }
 
 CreateWalletPage::~CreateWalletPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    if (controller_ && registry.find<CreateWalletController>() == controller_.data()) {
-        registry.release<CreateWalletController>();
-    }
+    SharedController::release(controller_.data());
 }
 
 QWidget* CreateWalletPage::_introCard() {

@@ -1,7 +1,7 @@
 #include "ui/wallet/decrypt_wallet_page.h"
 
-#include "controller/controller_registry.h"
 #include "objects/wallet.h"
+#include "ui/controller/shared_controller.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"
@@ -9,8 +9,8 @@
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/widgets.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -18,27 +18,11 @@ namespace {
 
 constexpr int kFieldWidth = 250;
 
-// `child` as wide as there is room, up to its maximum width, in the middle.
-QWidget* centred(QWidget* child) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    layout->addWidget(child, 1000);
-    layout->addStretch(1);
-    return row;
-}
-
 }  // namespace
 
 DecryptWalletPage::DecryptWalletPage(std::shared_ptr<Wallet> wallet, QWidget* parent)
     : Page(parent) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.find<DecryptWalletController>();
-    if (!controller_) {
-        controller_ = registry.put(std::make_unique<DecryptWalletController>());
-    }
-    registry.retain<DecryptWalletController>();
+    controller_ = SharedController::retain<DecryptWalletController>();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -80,7 +64,7 @@ DecryptWalletPage::DecryptWalletPage(std::shared_ptr<Wallet> wallet, QWidget* pa
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(12);
-    column->addWidget(centred(password_));
+    column->addWidget(Widgets::centred(password_));
     column->addWidget(submit_);
     layout->addWidget(new ScrollBody({new CardWidget({.titleRow = head, .child = content})}), 1);
 
@@ -96,10 +80,7 @@ DecryptWalletController* DecryptWalletPage::controller() const {
 }
 
 DecryptWalletPage::~DecryptWalletPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    if (controller_ && registry.find<DecryptWalletController>() == controller_.data()) {
-        registry.release<DecryptWalletController>();
-    }
+    SharedController::release(controller_.data());
 }
 
 QString DecryptWalletPage::titleFor(const std::shared_ptr<Wallet>& wallet) {

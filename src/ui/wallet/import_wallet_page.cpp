@@ -1,6 +1,6 @@
 #include "ui/wallet/import_wallet_page.h"
 
-#include "controller/controller_registry.h"
+#include "ui/controller/shared_controller.h"
 #include "ui/wallet/import_controller.h"
 #include "ui/widgets/button_main.h"
 #include "ui/widgets/card_widget.h"
@@ -18,12 +18,7 @@ constexpr int kSpacer = 20;
 }  // namespace
 
 ImportWalletPage::ImportWalletPage(QWidget* parent) : Page(parent) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.find<ImportController>();
-    if (!controller_) {
-        controller_ = registry.put(std::make_unique<ImportController>());
-    }
-    registry.retain<ImportController>();
+    controller_ = SharedController::retain<ImportController>();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -76,10 +71,7 @@ ImportController* ImportWalletPage::controller() const {
 }
 
 ImportWalletPage::~ImportWalletPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    if (controller_ && registry.find<ImportController>() == controller_.data()) {
-        registry.release<ImportController>();
-    }
+    SharedController::release(controller_.data());
 }
 
 void ImportWalletPage::_redraw() {

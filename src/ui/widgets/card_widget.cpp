@@ -4,9 +4,7 @@
 #include "ui/widgets/theme.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -26,12 +24,8 @@ constexpr double kTitleScale = 1.1;
 }  // namespace
 
 CardWidget::CardWidget(Params params, QWidget* parent)
-    : QWidget(parent), onTap_(std::move(params.onTap)) {
+    : TappableWidget(std::move(params.onTap), parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    if (onTap_) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
 
     padding_ = kOuterMargin + (params.titleRow != nullptr ? kPaddingWithRow : kPadding);
     auto* layout = new QVBoxLayout(this);
@@ -124,44 +118,10 @@ void CardWidget::paintEvent(QPaintEvent*) {
     }
     QPainterPath path;
     path.addRoundedRect(surface, kRadius, kRadius);
-    const bool highlighted = pressed_ && onTap_;
+    const bool highlighted = isPressed();
     painter.fillPath(path, QColor::fromRgba(highlighted ? 0xFFEEEEEE : Theme::cardBackground));
     if (hasFocus()) {
         painter.setPen(QPen(QColor::fromRgba(Theme::blueAccent), 1.5));
         painter.drawPath(path);
     }
-}
-
-void CardWidget::mousePressEvent(QMouseEvent* event) {
-    if (onTap_ && event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        update();
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void CardWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (!pressed_) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    pressed_ = false;
-    update();
-    if (rect().contains(event->position().toPoint())) {
-        // A copy: the tap may rebuild the screen and delete this card.
-        const auto onTap = onTap_;
-        onTap();
-    }
-}
-
-void CardWidget::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (onTap_ && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        const auto onTap = onTap_;
-        onTap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

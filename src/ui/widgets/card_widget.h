@@ -3,13 +3,13 @@
 // it, both laid out at the field width of the window. A card with a tap
 // action runs it when clicked anywhere (or on Space/Enter when focused).
 
-#include <QWidget>
+#include "ui/widgets/tappable_widget.h"
 
 #include <functional>
 
 class QLabel;
 
-class CardWidget : public QWidget {
+class CardWidget : public TappableWidget {
     Q_OBJECT
 public:
     struct Params {
@@ -36,17 +36,10 @@ public:
     // Any other control stays as it is.
     [[nodiscard]] static QWidget* titleStyled(QWidget* title) { return title; }
 
-    [[nodiscard]] bool isTappable() const { return bool(onTap_); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::function<void()> onTap_;
     int padding_ = 0;
-    bool pressed_ = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/widgets/widgets.h"
 
+#include <QHBoxLayout>
+
 BusyIndicator* Widgets::loaderS(QWidget* parent) {
     return new BusyIndicator(25, parent);
 }
@@ -14,4 +16,14 @@ BusyIndicator* Widgets::loaderL(QWidget* parent) {
 
 LoaderBox* Widgets::loaderBox(QWidget* body, bool busy, QWidget* parent) {
     return new LoaderBox(body, busy, parent);
+}
+
+QWidget* Widgets::centred(QWidget* child) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(child, 1000);
+    layout->addStretch(1);
+    return row;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Busy indicators in the program's three sizes, and the busy cover that
-// screens put over their body while their controller works.
+// Busy indicators in the program's three sizes, the busy cover that screens
+// put over their body while their controller works, and a centring row.
 
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/loader_box.h"
@@ -12,4 +12,7 @@ public:
     [[nodiscard]] static BusyIndicator* loaderL(QWidget* parent = nullptr);
     // Takes `body` into a new LoaderBox, covered while `busy`.
     [[nodiscard]] static LoaderBox* loaderBox(QWidget* body, bool busy, QWidget* parent = nullptr);
+    // A row with `child` in the middle, as wide as there is room up to the
+    // child's maximum width.
+    [[nodiscard]] static QWidget* centred(QWidget* child);
 };

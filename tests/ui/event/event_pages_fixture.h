@@ -1,25 +1,17 @@
 #pragma once
-// The setting of the event screens' tests: the real demo server, a started
-// MainController whose current profile is a new one, and a shown window
-// (Navigator) as the UI port. Helpers give the profile accounts for events
-// and drive the event list's real controls.
+// The setting of the event screens' tests: the demo screens' setting with a
+// new profile as the current one. Helpers give the profile accounts for
+// events and drive the event list's real controls.
 
-#include "controller/interaction.h"
-#include "core/objects/profile_test_support.h"
-#include "objects/api_server.h"
-#include "objects/voting_event.h"
-#include "objects/wallet.h"
-#include "support/demo_server.h"
+#include "ui/demo_screens_fixture.h"
+
 #include "support/gui/screenshot.h"
-#include "support/scoped_env.h"
 #include "ui/controller/page_requests.h"
 #include "ui/event/event_list_page.h"
 #include "ui/event/event_lot_page.h"
-#include "ui/shell/navigator.h"
 #include "ui/shell/page_factory.h"
 #include "ui/widgets/loader_box.h"
 #include "ui/widgets/my_app_bar.h"
-#include "ui/widgets/theme.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -36,13 +28,8 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
-class EventPagesTest : public ::testing::Test {
+class EventPagesTest : public DemoScreensTest {
 protected:
     static inline const QString kPassword = QStringLiteral("Anna-2026!");
     static inline const QString kVerein = QStringLiteral("Verein Alpha e. V.");
@@ -51,35 +38,14 @@ protected:
     static inline const QString kFestival = QStringLiteral("verein/sommerfest");
     static inline const QString kRetreat = QStringLiteral("verein/klausur");
 
-    static void SetUpTestSuite() { Theme::apply(*qobject_cast<QApplication*>(qApp)); }
-
-    void SetUp() override {
-        ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
-        ASSERT_TRUE(home.controller->onWalletDecrypted(wallet));
-        Interaction::setCurrent(&nav);
-        nav.resize(1000, 760);
-        nav.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&nav));
-    }
+    EventPagesTest() : DemoScreensTest(QStringLiteral("Anna"), kPassword) {}
 
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
-
-    // A server as the home screen hands it over: its details fetched.
-    std::shared_ptr<ApiServer> server(const QString& path) const {
-        auto server = std::make_shared<ApiServer>(demo.serverUrl(path));
-        ServerResponse details = QCoro::waitFor(server->requestServerDetails(nullptr));
-        EXPECT_TRUE(details.isOk(QStringLiteral("test")));
-        return server;
-    }
 
     // Redeems `code` for the event as the sign-in does, outside the screens.
     void redeem(const std::shared_ptr<ApiServer>& server, const QString& groupId,
                 const QString& eventId, const QString& code) const {
-        const std::optional<Group> group = server->getGroupById(groupId);
-        ASSERT_TRUE(group);
-        ServerResponse listed = QCoro::waitFor(server->eventsByGroup(nullptr, *group, true));
-        ASSERT_TRUE(listed.isOk(QStringLiteral("test")));
-        const std::shared_ptr<VotingEvent> event = server->getEventById(*group, eventId);
+        const std::shared_ptr<VotingEvent> event = listedEvent(server, groupId, eventId);
         ASSERT_TRUE(event);
         const CredentialResponse response =
             QCoro::waitFor(wallet->requestCredentialsFromLot(event, code, server));
@@ -171,10 +137,4 @@ protected:
         }
         ASSERT_TRUE(waitFor([this, top] { return nav.top() != top; }));
     }
-
-    DemoServer demo;
-    ScopedEnv caFile{"TRELVO_CA_FILE", demo.caFile().toUtf8()};
-    ProfileHome home;
-    std::shared_ptr<Wallet> wallet = newUnlockedWallet(QStringLiteral("Anna"), kPassword);
-    Navigator nav;
 };

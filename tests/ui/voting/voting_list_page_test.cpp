@@ -6,14 +6,11 @@
 
 #include "support/gui/qtest_in_gtest.h"
 
-#include "core/objects/profile_test_support.h"
-#include "objects/voting_event.h"
-#include "support/demo_server.h"
+#include "ui/demo_screens_fixture.h"
+
 #include "support/gui/screenshot.h"
-#include "support/scoped_env.h"
 #include "ui/controller/page_requests.h"
 #include "ui/home/index_controller.h"
-#include "ui/shell/navigator.h"
 #include "ui/voting/voting_controller.h"
 #include "ui/voting/voting_list_controller.h"
 #include "ui/voting/voting_list_page.h"
@@ -22,23 +19,10 @@
 #include "ui/widgets/markdown_view.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
-#include "ui/widgets/theme.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
-
-#include <QCoro/QCoroTask>
-
-#include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -47,41 +31,13 @@ const QString kAlpha = QStringLiteral("alpha");
 const QString kBeta = QStringLiteral("beta");
 constexpr int kWait = 20000;
 
-class VotingListPageTest : public ::testing::Test {
+class VotingListPageTest : public DemoScreensTest {
 protected:
-    static void SetUpTestSuite() { Theme::apply(*qobject_cast<QApplication*>(qApp)); }
+    VotingListPageTest() : DemoScreensTest(QStringLiteral("Anna"), kPassword) {}
 
     void SetUp() override {
-        ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
-        ASSERT_TRUE(home.controller->onWalletDecrypted(wallet));
-        Interaction::setCurrent(&nav);
-        nav.resize(1000, 760);
-        nav.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&nav));
+        ASSERT_NO_FATAL_FAILURE(DemoScreensTest::SetUp());
         nav.setRoot(new Page);
-    }
-
-    void TearDown() override { Interaction::setCurrent(nullptr); }
-
-    // A server as the client knows it after fetching its details.
-    std::shared_ptr<ApiServer> server(const QString& path) const {
-        auto server = std::make_shared<ApiServer>(demo.serverUrl(path));
-        EXPECT_TRUE(
-            QCoro::waitFor(server->requestServerDetails(nullptr)).isOk(QStringLiteral("t")));
-        return server;
-    }
-
-    static std::shared_ptr<VotingEvent> listedEvent(const std::shared_ptr<ApiServer>& server,
-                                                    const QString& groupId,
-                                                    const QString& eventId) {
-        const std::optional<Group> group = server->getGroupById(groupId);
-        EXPECT_TRUE(group);
-        if (!group) {
-            return nullptr;
-        }
-        EXPECT_TRUE(
-            QCoro::waitFor(server->eventsByGroup(nullptr, *group, true)).isOk(QStringLiteral("t")));
-        return server->getEventById(*group, eventId);
     }
 
     // A fresh participation code of the event redeemed by the profile.
@@ -163,12 +119,7 @@ protected:
             [&] { return nav.top() != nullptr && nav.top()->objectName() == name; }, kWait);
     }
 
-    DemoServer demo;
-    ScopedEnv caFile{"TRELVO_CA_FILE", demo.caFile().toUtf8()};
     ScopedEnv serverList{"TRELVO_SERVER_LIST", demo.serverListFile().toUtf8()};
-    ProfileHome home;
-    std::shared_ptr<Wallet> wallet = newUnlockedWallet(QStringLiteral("Anna"), kPassword);
-    Navigator nav;
 };
 
 TEST_F(VotingListPageTest, ActiveAndPastVotingsVotedMarkAndWhatATapOpens) {

@@ -5,13 +5,12 @@
 // voting came without them; a refused ballot; the slow-machine menu.
 
 #include "ui/voting/voting_page.h"
-#include "core/objects/profile_test_support.h"
+
+#include "ui/demo_screens_fixture.h"
+
 #include "objects/voting_result.h"
-#include "support/demo_server.h"
 #include "support/gui/screenshot.h"
-#include "support/scoped_env.h"
 #include "ui/controller/page_requests.h"
-#include "ui/shell/navigator.h"
 #include "ui/voting/comment_box.h"
 #include "ui/voting/option_item.h"
 #include "ui/voting/vote_controls/button_block.h"
@@ -24,9 +23,7 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/text_field_widget.h"
-#include "ui/widgets/theme.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -35,19 +32,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
 #include <QToolButton>
 
-#include <QCoro/QCoroTask>
-
-#include <gtest/gtest.h>
-
 #include <functional>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -67,7 +54,7 @@ Value entry(const char* id, Value vote, const char* comment) {
 }
 const Value kNone = Value();
 
-class VotingPageTest : public ::testing::Test {
+class VotingPageTest : public DemoScreensTest {
 protected:
     struct Participation {
         std::shared_ptr<ApiServer> server;
@@ -75,15 +62,10 @@ protected:
         std::shared_ptr<Account> account;
     };
 
-    static void SetUpTestSuite() { Theme::apply(*qobject_cast<QApplication*>(qApp)); }
+    VotingPageTest() : DemoScreensTest(QStringLiteral("Wähler"), kPassword) {}
 
     void SetUp() override {
-        ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
-        ASSERT_TRUE(home.controller->onWalletDecrypted(wallet));
-        Interaction::setCurrent(&nav);
-        nav.resize(1000, 760);
-        nav.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&nav));
+        ASSERT_NO_FATAL_FAILURE(DemoScreensTest::SetUp());
         nav.setRoot(new Page);
         meeting = participate();
         ASSERT_TRUE(meeting.account);
@@ -92,17 +74,11 @@ protected:
     // A fresh participation code of the meeting redeemed by the profile, and
     // the event's votings as the voting list hands them to the ballot.
     Participation participate() const {
-        Participation p{std::make_shared<ApiServer>(demo.serverUrl(kAlpha)), nullptr, nullptr};
-        EXPECT_TRUE(
-            QCoro::waitFor(p.server->requestServerDetails(nullptr)).isOk(QStringLiteral("test")));
-        const std::optional<Group> group = p.server->getGroupById(QStringLiteral("verein"));
-        EXPECT_TRUE(group);
-        if (!group) {
+        Participation p{server(kAlpha), nullptr, nullptr};
+        p.event = listedEvent(p.server, QStringLiteral("verein"), kMeeting);
+        if (!p.event) {
             return p;
         }
-        EXPECT_TRUE(QCoro::waitFor(p.server->eventsByGroup(nullptr, *group, true))
-                        .isOk(QStringLiteral("test")));
-        p.event = p.server->getEventById(*group, kMeeting);
         const QString code = demo.newLotCodes(kAlpha, kMeeting).value(0);
         const CredentialResponse redeemed =
             QCoro::waitFor(wallet->requestCredentialsFromLot(p.event, code, p.server));
@@ -272,11 +248,6 @@ protected:
         EXPECT_FALSE(saveScreenshot(&label, name).isEmpty());
     }
 
-    DemoServer demo;
-    ScopedEnv caFile{"TRELVO_CA_FILE", demo.caFile().toUtf8()};
-    ProfileHome home;
-    std::shared_ptr<Wallet> wallet = newUnlockedWallet(QStringLiteral("Wähler"), kPassword);
-    Navigator nav;
     Participation meeting;
 };
 

@@ -6,37 +6,22 @@
 
 #include "support/gui/qtest_in_gtest.h"
 
-#include "core/objects/profile_test_support.h"
-#include "objects/voting_event.h"
-#include "support/demo_server.h"
+#include "ui/demo_screens_fixture.h"
+
 #include "support/gui/screenshot.h"
-#include "support/scoped_env.h"
 #include "ui/controller/page_requests.h"
-#include "ui/shell/navigator.h"
 #include "ui/shell/page_factory.h"
 #include "ui/voting/vote_controls/icons_colors.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"
 #include "ui/voting/voting_result_page.h"
 #include "ui/widgets/scroll_body.h"
-#include "ui/widgets/theme.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
-#include <QTest>
 #include <QToolButton>
 
-#include <QCoro/QCoroTask>
-
-#include <gtest/gtest.h>
-
 #include <map>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -134,20 +119,12 @@ const VotingExpected kFinished[] = {
      {{"1", 120, 0, "120*", ""}, {"2", 61, 0, "61", ""}, {"3", 88, 0, "88", ""}}},
 };
 
-class VotingResultPageTest : public ::testing::Test {
+class VotingResultPageTest : public DemoScreensTest {
 protected:
-    static void SetUpTestSuite() { Theme::apply(*qobject_cast<QApplication*>(qApp)); }
-
     void SetUp() override {
-        ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
-        Interaction::setCurrent(&nav);
-        nav.resize(1000, 760);
-        nav.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&nav));
+        ASSERT_NO_FATAL_FAILURE(DemoScreensTest::SetUp());
         nav.setRoot(new Page);
     }
-
-    void TearDown() override { Interaction::setCurrent(nullptr); }
 
     // The event's votings as the voting list receives them, results included.
     std::shared_ptr<VotingEvent> event(const QString& path, const QString& groupId,
@@ -156,17 +133,8 @@ protected:
         if (events_.count(key) != 0) {
             return events_[key];
         }
-        auto server = std::make_shared<ApiServer>(demo.serverUrl(path));
-        EXPECT_TRUE(
-            QCoro::waitFor(server->requestServerDetails(nullptr)).isOk(QStringLiteral("t")));
-        const std::optional<Group> group = server->getGroupById(groupId);
-        EXPECT_TRUE(group);
-        if (!group) {
-            return nullptr;
-        }
-        EXPECT_TRUE(
-            QCoro::waitFor(server->eventsByGroup(nullptr, *group, true)).isOk(QStringLiteral("t")));
-        std::shared_ptr<VotingEvent> found = server->getEventById(*group, eventId);
+        const std::shared_ptr<ApiServer> server = this->server(path);
+        std::shared_ptr<VotingEvent> found = listedEvent(server, groupId, eventId);
         EXPECT_TRUE(found);
         if (found) {
             EXPECT_TRUE(QCoro::waitFor(found->sVotingListRequest(server, nullptr))
@@ -254,10 +222,6 @@ protected:
         return counts.join(u' ');
     }
 
-    DemoServer demo;
-    ScopedEnv caFile{"TRELVO_CA_FILE", demo.caFile().toUtf8()};
-    ProfileHome home;
-    Navigator nav;
     std::vector<std::shared_ptr<ApiServer>> servers_;
     std::map<QString, std::shared_ptr<VotingEvent>> events_;
 };

@@ -1,0 +1,30 @@
+#pragma once
+// The base of cards and list rows that act when tapped: a click (pressed and
+// released on it) or Space/Enter while it has the focus runs the tap action.
+// Without an action it takes neither clicks nor the focus.
+
+#include <QWidget>
+
+#include <functional>
+
+class TappableWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TappableWidget(std::function<void()> onTap, QWidget* parent = nullptr);
+
+    [[nodiscard]] bool isTappable() const { return bool(onTap_); }
+
+protected:
+    // The mouse button is held down on it: for the pressed look.
+    [[nodiscard]] bool isPressed() const { return pressed_; }
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void tap();
+
+    std::function<void()> onTap_;
+    bool pressed_ = false;
+};
