@@ -59,7 +59,8 @@ QString HttpReply::decodedBody() const {
     return QString::fromUtf8(body);
 }
 
-HttpProvider::HttpProvider(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+HttpProvider::HttpProvider(std::chrono::milliseconds timeout)
+    : timeout_(timeout), manager_(new QNetworkAccessManager) {}
 
 QSslConfiguration HttpProvider::sslConfiguration() {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -93,11 +94,11 @@ QNetworkRequest HttpProvider::_request(const QUrl& url, const RawHeaders& header
 }
 
 QCoro::Task<HttpReply> HttpProvider::post(QUrl url, RawHeaders headers, QByteArray body) {
-    co_return co_await _finish(manager_.post(_request(url, headers), body));
+    co_return co_await _finish(manager_->post(_request(url, headers), body));
 }
 
 QCoro::Task<HttpReply> HttpProvider::get(QUrl url, RawHeaders headers) {
-    co_return co_await _finish(manager_.get(_request(url, headers)));
+    co_return co_await _finish(manager_->get(_request(url, headers)));
 }
 
 QCoro::Task<HttpReply> HttpProvider::_finish(QNetworkReply* started) {
@@ -108,7 +109,10 @@ QCoro::Task<HttpReply> HttpProvider::_finish(QNetworkReply* started) {
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, raw = reply.get()] {
         timedOut = true;
-        raw->abort();
+        // Aborting emits "finished", which resumes this coroutine at once; run
+        // from the timer's own signal, the coroutine would end and destroy the
+        // timer while it is still emitting. So the abort waits for the next turn.
+        QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
     });
     timer.start(timeout_);
     co_await reply.get();

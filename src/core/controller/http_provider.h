@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 // What came back from one exchange. `statusCode` is none when no complete
@@ -55,6 +56,13 @@ private:
     [[nodiscard]] QNetworkRequest _request(const QUrl& url, const RawHeaders& headers) const;
     [[nodiscard]] QCoro::Task<HttpReply> _finish(QNetworkReply* reply);
 
+    // The manager goes on the next event-loop turn: a reply it aborted still
+    // finishes its clean-up with the manager's network thread after the
+    // request has returned.
+    struct DeleteLater {
+        void operator()(QObject* object) const { object->deleteLater(); }
+    };
+
     std::chrono::milliseconds timeout_;
-    QNetworkAccessManager manager_;
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager_;
 };
