@@ -137,9 +137,9 @@ TEST(VoteControls, SizesFadingLabelsAndSymbols) {
 }
 
 TEST(VoteControls, RowsAndPopUpsOfEachType) {
-    const auto values = [](const std::vector<VoteButtonSpec>& row) {
+    const auto values = [](const std::vector<VoteButtonPlan>& row) {
         std::vector<std::pair<qint64, std::optional<qint64>>> found;
-        for (const VoteButtonSpec& each : row) {
+        for (const VoteButtonPlan& each : row) {
             found.emplace_back(each.value, each.colourIndex);
         }
         return found;
@@ -154,10 +154,10 @@ TEST(VoteControls, RowsAndPopUpsOfEachType) {
     EXPECT_TRUE(EmbeddedVoting::rowFor(QStringLiteral("single-choice"), true).empty());
     const auto yesNo = EmbeddedVoting::rowFor(QStringLiteral("yes-no-rating"), true);
     ASSERT_EQ(yesNo.size(), 3u);
-    EXPECT_EQ(yesNo[0], (VoteButtonSpec{1, std::nullopt, QStringLiteral("Ja"), true}));
-    EXPECT_EQ(yesNo[1], (VoteButtonSpec{0, std::nullopt, QStringLiteral("NEIN"), true}));
+    EXPECT_EQ(yesNo[0], (VoteButtonPlan{1, std::nullopt, QStringLiteral("Ja"), true}));
+    EXPECT_EQ(yesNo[1], (VoteButtonPlan{0, std::nullopt, QStringLiteral("NEIN"), true}));
     EXPECT_EQ(yesNo[2],
-              (VoteButtonSpec{kAbstention, std::nullopt, QStringLiteral("ENTHALTUNG"), true}));
+              (VoteButtonPlan{kAbstention, std::nullopt, QStringLiteral("ENTHALTUNG"), true}));
 
     // The five-step pop-up spreads its values over the whole scale.
     using Arrangement = VotePopupPage::Arrangement;

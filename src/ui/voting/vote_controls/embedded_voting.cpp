@@ -12,8 +12,8 @@ namespace {
 
 constexpr qint64 kAbstention = VotingResult::kAbstention;
 
-std::vector<VoteButtonSpec> roundRow(std::initializer_list<std::pair<qint64, qint64>> steps) {
-    std::vector<VoteButtonSpec> row;
+std::vector<VoteButtonPlan> roundRow(std::initializer_list<std::pair<qint64, qint64>> steps) {
+    std::vector<VoteButtonPlan> row;
     for (const auto& [value, colour] : steps) {
         row.push_back({value, colour, QString(), false});
     }
@@ -23,7 +23,7 @@ std::vector<VoteButtonSpec> roundRow(std::initializer_list<std::pair<qint64, qin
 
 }  // namespace
 
-std::vector<VoteButtonSpec> EmbeddedVoting::rowFor(const QString& type,
+std::vector<VoteButtonPlan> EmbeddedVoting::rowFor(const QString& type,
                                                    bool hasSpaceForLongButtonsList) {
     if (type == QStringLiteral("consensus-3")) {
         return roundRow({{0, 0}, {1, 5}, {2, 10}});
@@ -35,7 +35,7 @@ std::vector<VoteButtonSpec> EmbeddedVoting::rowFor(const QString& type,
         if (!hasSpaceForLongButtonsList) {
             return {};
         }
-        std::vector<VoteButtonSpec> row;
+        std::vector<VoteButtonPlan> row;
         for (qint64 value = 0; value <= 10; ++value) {
             row.push_back({value, value, QString(), false});
         }
@@ -57,22 +57,23 @@ EmbeddedVoting::EmbeddedVoting(const Voting& voting, std::shared_ptr<VotingOptio
     layout->setContentsMargins(0, 0, 0, 0);
     const bool slowMachine = controller.slowMachine();
     const QString optionId = option_ ? option_->id : QString();
-    for (const VoteButtonSpec& spec :
+    for (const VoteButtonPlan& planned :
          rowFor(voting.type, controller.hasSpaceForLongButtonsList())) {
-        auto tap = [onValue, optionId, value = spec.value] {
+        auto tap = [onValue, optionId, value = planned.value] {
             if (onValue) {
                 onValue(optionId, value);
             }
         };
         const VotingIconWidget::Options options{
-            .namedValue = spec.namedValue, .selected = false, .slowMachine = slowMachine};
+            .namedValue = planned.namedValue, .selected = false, .slowMachine = slowMachine};
         VotingIconWidget* button =
-            spec.square
-                ? VotingIconWidget::squareButtonWidget(VotingIconWidget::Variant::small, spec.value,
-                                                       tap, false, options)
-                : VotingIconWidget::circleButtonWidget(VotingIconWidget::Variant::small, spec.value,
-                                                       spec.colourIndex, tap, options);
-        button->setObjectName(QStringLiteral("voteButton_%1").arg(spec.value));
+            planned.square
+                ? VotingIconWidget::squareButtonWidget(VotingIconWidget::Variant::small,
+                                                       planned.value, tap, false, options)
+                : VotingIconWidget::circleButtonWidget(VotingIconWidget::Variant::small,
+                                                       planned.value, planned.colourIndex, tap,
+                                                       options);
+        button->setObjectName(QStringLiteral("voteButton_%1").arg(planned.value));
         buttons_.push_back(button);
     }
     if (buttons_.empty()) {

@@ -19,13 +19,13 @@ class VotingIconWidget;
 class VotingOption;
 
 // One button of a vote row or of the pop-up.
-struct VoteButtonSpec {
+struct VoteButtonPlan {
     qint64 value;
     std::optional<qint64> colourIndex;  // round buttons
     QString namedValue;                 // square buttons
     bool square = false;
 
-    bool operator==(const VoteButtonSpec&) const = default;
+    bool operator==(const VoteButtonPlan&) const = default;
 };
 
 class EmbeddedVoting : public QWidget {
@@ -35,7 +35,7 @@ public:
 
     // The buttons of the type's row, left to right; none for a type without
     // one, and none for the ten-step scale without room for long rows.
-    [[nodiscard]] static std::vector<VoteButtonSpec> rowFor(const QString& type,
+    [[nodiscard]] static std::vector<VoteButtonPlan> rowFor(const QString& type,
                                                             bool hasSpaceForLongButtonsList);
 
     EmbeddedVoting(const Voting& voting, std::shared_ptr<VotingOption> option, OnValue onValue,

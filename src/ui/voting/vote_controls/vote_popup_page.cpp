@@ -19,7 +19,7 @@ constexpr qint64 kAbstention = VotingResult::kAbstention;
 constexpr int kKeySpacing = 12;
 constexpr int kBodyMargin = 16;
 
-VoteButtonSpec round(qint64 value, qint64 colour) {
+VoteButtonPlan round(qint64 value, qint64 colour) {
     return {value, colour, QString(), false};
 }
 
@@ -59,8 +59,8 @@ VotePopupPage::Arrangement VotePopupPage::arrangementFor(const QString& type, bo
     return Arrangement::none;
 }
 
-std::vector<std::vector<VoteButtonSpec>> VotePopupPage::rowsFor(Arrangement arrangement) {
-    const std::vector<VoteButtonSpec> abstention = {
+std::vector<std::vector<VoteButtonPlan>> VotePopupPage::rowsFor(Arrangement arrangement) {
+    const std::vector<VoteButtonPlan> abstention = {
         {kAbstention, std::nullopt, QStringLiteral("ENTHALTUNG"), true}};
     switch (arrangement) {
         case Arrangement::none:
@@ -76,7 +76,7 @@ std::vector<std::vector<VoteButtonSpec>> VotePopupPage::rowsFor(Arrangement arra
                     {round(7, 7), round(8, 8), round(9, 9)},
                     {round(10, 10)}};
         case Arrangement::oneRow: {
-            std::vector<VoteButtonSpec> row;
+            std::vector<VoteButtonPlan> row;
             for (qint64 value = 0; value <= 10; ++value) {
                 row.push_back(round(value, value));
             }
@@ -113,17 +113,17 @@ VotePopupPage::VotePopupPage(const VotePopupPageRequest& request, QPixmap below,
     int keypadWidth = 0;
     for (std::size_t index = 0; index < specs.size(); ++index) {
         ButtonBlock::Row row;
-        for (const VoteButtonSpec& spec : specs[index]) {
-            auto tap = [this, value = spec.value] { _callback(value); };
+        for (const VoteButtonPlan& planned : specs[index]) {
+            auto tap = [this, value = planned.value] { _callback(value); };
             VotingIconWidget* button =
-                spec.square
+                planned.square
                     ? VotingIconWidget::squareButtonWidget(
-                          VotingIconWidget::Variant::large, spec.value, tap, false,
-                          {.namedValue = spec.namedValue, .slowMachine = request.slowMachine})
+                          VotingIconWidget::Variant::large, planned.value, tap, false,
+                          {.namedValue = planned.namedValue, .slowMachine = request.slowMachine})
                     : VotingIconWidget::circleButtonWidget(VotingIconWidget::Variant::large,
-                                                           spec.value, spec.colourIndex, tap,
+                                                           planned.value, planned.colourIndex, tap,
                                                            {.slowMachine = request.slowMachine});
-            button->setObjectName(QStringLiteral("popupButton_%1").arg(spec.value));
+            button->setObjectName(QStringLiteral("popupButton_%1").arg(planned.value));
             row.buttons.push_back(button);
         }
         // The keypad's rows keep together; the abstention and the rows of

@@ -38,7 +38,7 @@ public:
     [[nodiscard]] static Arrangement arrangementFor(const QString& type, bool mobilePlatform,
                                                     QSize screen);
     // The rows of buttons of an arrangement; the first row is the abstention.
-    [[nodiscard]] static std::vector<std::vector<VoteButtonSpec>> rowsFor(Arrangement arrangement);
+    [[nodiscard]] static std::vector<std::vector<VoteButtonPlan>> rowsFor(Arrangement arrangement);
 
     // `below` is a picture of the screen the pop-up covers.
     VotePopupPage(const VotePopupPageRequest& request, QPixmap below, QWidget* parent = nullptr);
