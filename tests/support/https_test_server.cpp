@@ -1,29 +1,12 @@
 #include "support/https_test_server.h"
 
+#include "http_method.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
-
-namespace {
-
-QByteArray methodName(QHttpServerRequest::Method method) {
-    switch (method) {
-        case QHttpServerRequest::Method::Get:
-            return QByteArrayLiteral("GET");
-        case QHttpServerRequest::Method::Post:
-            return QByteArrayLiteral("POST");
-        case QHttpServerRequest::Method::Put:
-            return QByteArrayLiteral("PUT");
-        case QHttpServerRequest::Method::Head:
-            return QByteArrayLiteral("HEAD");
-        default:
-            return QByteArrayLiteral("OTHER");
-    }
-}
-
-}  // namespace
 
 QList<QByteArray> HttpsTestServer::Request::headerValues(const QByteArray& name) const {
     QList<QByteArray> values;
@@ -59,7 +42,7 @@ void HttpsTestServer::replyWith(int status, QByteArray body, QByteArray contentT
 }
 
 bool HttpsTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    Request recorded{methodName(request.method()), request.url().path(), request.headers(),
+    Request recorded{httpMethodName(request.method()), request.url().path(), request.headers(),
                      request.body()};
     requests_.append(recorded);
     const Reply reply = handler_ ? handler_(recorded) : Reply{404, {}, {}, false};

@@ -1,6 +1,7 @@
 #include "demo_http_server.h"
 
 #include "envelope.h"
+#include "http_method.h"
 #include "protocol/s_utils.h"
 #include "protocol/yaml_writer.h"
 #include "request_log.h"
@@ -18,21 +19,6 @@ namespace {
 
 const QByteArray kYaml = QByteArrayLiteral("text/plain; charset=utf-8");
 const QString kVerify = QStringLiteral("/verify");
-
-QByteArray methodName(QHttpServerRequest::Method method) {
-    switch (method) {
-        case QHttpServerRequest::Method::Get:
-            return QByteArrayLiteral("GET");
-        case QHttpServerRequest::Method::Post:
-            return QByteArrayLiteral("POST");
-        case QHttpServerRequest::Method::Delete:
-            return QByteArrayLiteral("DELETE");
-        case QHttpServerRequest::Method::Put:
-            return QByteArrayLiteral("PUT");
-        default:
-            return QByteArrayLiteral("OTHER");
-    }
-}
 
 WebAnswer notFound() {
     return WebAnswer::text(QByteArrayLiteral("Not found\n"), 404);
@@ -98,7 +84,7 @@ void DemoHttpServer::addVotingServer(std::unique_ptr<VotingServer> server) {
 }
 
 bool DemoHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    const Incoming incoming{methodName(request.method()),
+    const Incoming incoming{httpMethodName(request.method()),
                             request.url().path(),
                             request.query(),
                             request.body(),
