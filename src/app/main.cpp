@@ -45,10 +45,14 @@ QCoro::Task<> startUp(std::unique_ptr<MainWindow>* window) {
         ControllerRegistry::instance().put(std::make_unique<MainController>(), true);
     co_await mainController->initController();
 
-    if (mainController->storeOpenFailed) {
+    if (mainController->storeInUse) {
         Log::e(QStringLiteral("main"),
                QStringLiteral("Die App kann nicht ernet gestartet werden, solange eine Instanz "
                               "der App geöffnet ist."));
+    } else if (mainController->storeOpenFailed) {
+        Log::e(QStringLiteral("main"),
+               QStringLiteral("the profile store %1 cannot be opened: %2")
+                   .arg(mainController->storeFailurePath, mainController->storeFailureCause));
     } else {
         Log::i(
             QStringLiteral("main"),

@@ -151,9 +151,7 @@ QCoro::Task<int> CliApp::run() {
     main_ = ControllerRegistry::instance().put(std::make_unique<MainController>(), true);
     co_await main_->initController();
     if (main_->storeOpenFailed) {
-        std::cerr << "Die App kann nicht ernet gestartet werden, solange eine Instanz der App "
-                     "geöffnet ist."
-                  << std::endl;
+        std::cerr << main_->storeFailureText().toStdString() << std::endl;
         co_return kFailed;
     }
     int status = kOk;
@@ -666,7 +664,7 @@ QCoro::Task<CliApp::Printed> CliApp::_signin() {
     controller.currentEvent = event;
     if (auto existing = controller.accountForEvent(*event);
         existing && !existing->isValidAccount()) {
-        failWith(kFailed, QStringLiteral("Timecodes für diese Abstimmung konnte nicht "
+        failWith(kFailed, QStringLiteral("Teilnahmecodes für diese Abstimmung konnten nicht "
                                          "entschlüsselt werden"));
     }
     // The code field applies the event's mask to what is typed.
@@ -865,7 +863,7 @@ QCoro::Task<CliApp::Printed> CliApp::_events() {
         }
     }
     printed.text = table.isEmpty() ? QStringLiteral(
-                                         "In dieser Gruppe finden zur Zeit keine Veranstaltung "
+                                         "In dieser Gruppe finden zur Zeit keine Veranstaltungen "
                                          "statt.\n")
                                    : table.render();
     co_return printed;

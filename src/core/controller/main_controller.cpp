@@ -21,7 +21,9 @@ MainController::MainController(QObject* parent) : QObject(parent) {
 
 MainController::~MainController() = default;
 
-MainController* MainController::to() { return ControllerRegistry::instance().find<MainController>(); }
+MainController* MainController::to() {
+    return ControllerRegistry::instance().find<MainController>();
+}
 
 QCoro::Task<> MainController::initController() {
     PathProvider pathProvider;
@@ -50,6 +52,9 @@ void MainController::initBoxen() {
         Result<std::shared_ptr<RecordStore>> opened = RecordStore::open(name, folder);
         if (!opened) {
             storeOpenFailed = true;
+            storeInUse = RecordStore::isInUse(name, folder);
+            storeFailurePath = RecordStore::pathOf(name, folder);
+            storeFailureCause = opened.error();
             Log::w(tag_, QStringLiteral("Cannot open ") + name + QStringLiteral(" in ") +
                              appDataPath.value_or(QStringLiteral("null")) + QStringLiteral(": ") +
                              opened.error());
@@ -65,6 +70,23 @@ void MainController::initBoxen() {
         appBoxStore_->initBox(folder);
         appBox = appBoxStore_.get();
     }
+}
+
+QString MainController::storeInUseText() {
+    return QStringLiteral(
+        "Die App kann nicht erneut gestartet werden, solange eine Instanz der "
+        "App geöffnet ist.");
+}
+
+QString MainController::storeFailureText() const {
+    if (storeInUse) {
+        return storeInUseText();
+    }
+    return QStringLiteral(
+               "Die Datei mit den Benutzerprofilen ist beschädigt oder kann nicht "
+               "gelesen werden:\n\n%1\n\nDie App hat nichts verändert oder gelöscht. "
+               "Bitte sichere diese Datei, bevor Du etwas anderes versuchst.")
+        .arg(QDir::toNativeSeparators(storeFailurePath));
 }
 
 QString MainController::lockFilePath() const {
@@ -206,6 +228,8 @@ bool MainController::_saveWalletInBox() {
 
 bool MainController::_initUserBox() {
     Log::d(tag_, QStringLiteral("_initMainBox()"));
+    // Another profile's store must never stand in for this one's.
+    userBox.reset();
     if (!wallet || !wallet->pwdBytes || !wallet->walletAccount) {
         return false;
     }

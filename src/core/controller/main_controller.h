@@ -84,7 +84,16 @@ public:
     std::shared_ptr<UserBox> userBox;
     AppBox* appBox = nullptr;
     std::shared_ptr<RecordStore> walletsBox;
+    // The profile store could not be opened. `storeInUse` when another
+    // running instance holds it; otherwise it is damaged or unreadable, and
+    // `storeFailurePath` and `storeFailureCause` say which file and why.
     bool storeOpenFailed = false;
+    bool storeInUse = false;
+    QString storeFailurePath;
+    QString storeFailureCause;
+    // What the user is told when the profile store could not be opened.
+    [[nodiscard]] QString storeFailureText() const;
+    [[nodiscard]] static QString storeInUseText();
     bool extendedAppMode = false;
     bool slowMachine = false;
 

@@ -31,6 +31,40 @@ QString systemError(int code) {
 }
 #endif
 
+// Takes the exclusive lock of an open file without waiting. `busy` tells a
+// lock held by someone else apart from any other failure, described in `why`.
+bool tryLockFile(QFile& file, bool& busy, QString& why) {
+    busy = false;
+#ifdef Q_OS_WIN
+    OVERLAPPED overlapped{};
+    // Locking a byte past the end of an empty file is allowed and is all a
+    // whole-file lock needs.
+    if (LockFileEx(nativeHandle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &overlapped)) {
+        return true;
+    }
+    const DWORD code = GetLastError();
+    busy = code == ERROR_LOCK_VIOLATION;
+#else
+    if (::flock(file.handle(), LOCK_EX | LOCK_NB) == 0) {
+        return true;
+    }
+    const int code = errno;
+    busy = code == EWOULDBLOCK;
+#endif
+    why = systemError(code);
+    return false;
+}
+
+void unlockFile(QFile& file) {
+#ifdef Q_OS_WIN
+    OVERLAPPED overlapped{};
+    UnlockFileEx(nativeHandle(file), 0, 1, 0, &overlapped);
+#else
+    ::flock(file.handle(), LOCK_UN);
+#endif
+}
+
 }  // namespace
 
 Result<std::unique_ptr<FileLock>> FileLock::acquire(const QString& path) {
@@ -41,44 +75,37 @@ Result<std::unique_ptr<FileLock>> FileLock::acquire(const QString& path) {
         return R::failure(QStringLiteral("Could not open the lock file %1: %2")
                               .arg(path, lock->file_.errorString()));
     }
-#ifdef Q_OS_WIN
-    OVERLAPPED overlapped{};
-    // Locking a byte past the end of an empty file is allowed and is all a
-    // whole-file lock needs.
-    if (!LockFileEx(nativeHandle(lock->file_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
-                    0, 1, 0, &overlapped)) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_LOCK_VIOLATION) {
+    bool busy = false;
+    QString why;
+    if (!tryLockFile(lock->file_, busy, why)) {
+        if (busy) {
             return R::failure(
                 QStringLiteral("The store is in use by another process (lock file %1).").arg(path));
         }
-        return R::failure(
-            QStringLiteral("Could not lock the file %1: %2").arg(path, systemError(code)));
+        return R::failure(QStringLiteral("Could not lock the file %1: %2").arg(path, why));
     }
-#else
-    if (::flock(lock->file_.handle(), LOCK_EX | LOCK_NB) != 0) {
-        const int code = errno;
-        if (code == EWOULDBLOCK) {
-            return R::failure(
-                QStringLiteral("The store is in use by another process (lock file %1).").arg(path));
-        }
-        return R::failure(
-            QStringLiteral("Could not lock the file %1: %2").arg(path, systemError(code)));
-    }
-#endif
     return R(std::move(lock));
+}
+
+bool FileLock::isHeldElsewhere(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    bool busy = false;
+    QString why;
+    if (tryLockFile(file, busy, why)) {
+        unlockFile(file);
+        return false;
+    }
+    return busy;
 }
 
 FileLock::~FileLock() {
     if (!file_.isOpen()) {
         return;
     }
-#ifdef Q_OS_WIN
-    OVERLAPPED overlapped{};
-    UnlockFileEx(nativeHandle(file_), 0, 1, 0, &overlapped);
-#else
-    ::flock(file_.handle(), LOCK_UN);
-#endif
+    unlockFile(file_);
     file_.close();
 }
 

@@ -18,6 +18,9 @@ public:
     // Opens (creates or empties) `path` and locks it without waiting; fails
     // when another holder has it.
     static Result<std::unique_ptr<FileLock>> acquire(const QString& path);
+    // Whether someone else holds the lock on `path` right now; false when
+    // the file is missing or cannot be locked for any other reason.
+    [[nodiscard]] static bool isHeldElsewhere(const QString& path);
 
     ~FileLock();
     FileLock(const FileLock&) = delete;

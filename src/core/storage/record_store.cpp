@@ -528,7 +528,19 @@ void unregisterStore(const QString& path, const RecordStore* store) {
     }
 }
 
+QString lockPathOf(const QString& dir, const QString& base) {
+    return QDir(dir).filePath(base + QStringLiteral(".lock"));
+}
+
 }  // namespace
+
+QString RecordStore::pathOf(const QString& name, const QString& folder) {
+    return QDir(resolveFolder(folder)).filePath(name.toLower() + QLatin1String(kFileExtension));
+}
+
+bool RecordStore::isInUse(const QString& name, const QString& folder) {
+    return FileLock::isHeldElsewhere(lockPathOf(resolveFolder(folder), name.toLower()));
+}
 
 Result<std::shared_ptr<RecordStore>> RecordStore::open(const QString& name, const QString& folder,
                                                        std::optional<SecretBytes> key) {
@@ -538,7 +550,7 @@ Result<std::shared_ptr<RecordStore>> RecordStore::open(const QString& name, cons
     }
     const QString dir = resolveFolder(folder);
     const QString base = name.toLower();
-    const QString path = QDir(dir).filePath(base + QLatin1String(kFileExtension));
+    const QString path = pathOf(name, folder);
 
     std::lock_guard guard(registry().mutex);
     auto& stores = registry().stores;
@@ -564,7 +576,7 @@ Result<std::shared_ptr<RecordStore>> RecordStore::open(const QString& name, cons
     }
     // The lock comes before any file is touched: the leftover compaction file
     // may belong to another process that is compacting this store right now.
-    auto lock = FileLock::acquire(QDir(dir).filePath(base + QStringLiteral(".lock")));
+    auto lock = FileLock::acquire(lockPathOf(dir, base));
     if (!lock) {
         return R::failure(lock.error());
     }

@@ -36,6 +36,13 @@ public:
                                                      const QString& folder = {},
                                                      std::optional<SecretBytes> key = std::nullopt);
 
+    // Whether another process (or another open of it in this one) holds the
+    // store `name` in `folder` now; tells "in use" apart from other reasons
+    // why open() failed.
+    [[nodiscard]] static bool isInUse(const QString& name, const QString& folder = {});
+    // The file of the store `name` in `folder`.
+    [[nodiscard]] static QString pathOf(const QString& name, const QString& folder = {});
+
     // The folder used by open() without a folder.
     static void setDefaultFolder(const QString& folder);
     [[nodiscard]] static QString defaultFolder();

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class Account;
 class ApiServer;
@@ -25,9 +26,17 @@ struct IndexPageRequest : PageRequest {
     [[nodiscard]] QString pageName() const override { return QStringLiteral("IndexPage"); }
 };
 
-// The only screen of a second instance: another one holds the profile store.
+// The only screen when the profile store cannot be opened: another instance
+// holds it (the default), or it is damaged or unreadable; `message` then says
+// so with its path, and `cause` is the technical reason.
 struct IndexErrorPageRequest : PageRequest {
+    IndexErrorPageRequest() = default;
+    IndexErrorPageRequest(QString message, QString cause)
+        : message(std::move(message)), cause(std::move(cause)) {}
     [[nodiscard]] QString pageName() const override { return QStringLiteral("IndexErrorPage"); }
+
+    QString message;
+    QString cause;
 };
 
 // A new profile with name and password; the screen makes it current itself.

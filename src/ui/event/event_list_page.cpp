@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
@@ -116,7 +117,8 @@ EventRow::EventRow(Params params, QWidget* parent)
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::black87)));
     texts->addWidget(title_);
     if (const QString& description = event_->clientData.shortDescription; !description.isEmpty()) {
-        texts->addWidget(new ReadMoreText(description));
+        description_ = new ReadMoreText(description);
+        texts->addWidget(description_);
     }
     layout->addLayout(texts, 1);
 
@@ -315,7 +317,34 @@ void EventListPage::_onGroupChosen(int index) {
     controller_->onGroupsChanges(group);
 }
 
+QStringList EventListPage::_eventsShown() const {
+    QStringList shown;
+    shown << (controller_->serverResponse.busy ? QStringLiteral("busy") : QStringLiteral("idle"));
+    for (const auto& event : controller_->activeEventsForGroup()) {
+        const EventRow::Params row = _rowParams(event);
+        shown << QString::number(quintptr(event.get())) << event->id << event->name
+              << event->clientData.shortDescription << QString::number(event->votingCount.open)
+              << QString::number(event->votingCount.finished) << QString::number(int(row.access))
+              << QString::number(row.newCount) << QString::number(int(row.highlighted));
+    }
+    return shown;
+}
+
 void EventListPage::_fillEvents() {
+    // Every change of the controller (a keystroke on the sign-in screen above
+    // included) redraws this page; rows are rebuilt only when what they show
+    // changed, so an expanded description stays open.
+    const QStringList shown = _eventsShown();
+    if (shown == eventsShown_) {
+        return;
+    }
+    eventsShown_ = shown;
+    QSet<QString> expanded;
+    for (const QPointer<EventRow>& row : rows_) {
+        if (row && row->description() != nullptr && !row->description()->isCollapsed()) {
+            expanded.insert(row->event()->id);
+        }
+    }
     while (QLayoutItem* item = eventLayout_->takeAt(0)) {
         if (QWidget* child = item->widget()) {
             child->hide();
@@ -339,17 +368,20 @@ void EventListPage::_fillEvents() {
     column->setSpacing(0);
     for (const auto& event : listed) {
         EventRow* row = _eventItem(event);
+        if (row->description() != nullptr && expanded.contains(event->id)) {
+            row->description()->toggle();
+        }
         rows_ << row;
         column->addWidget(row);
         column->addWidget(divider());
     }
     eventLayout_->addWidget(new CardWidget(
-        {.title = QStringLiteral("Bitte wähle die Veranstaltung, an der Du teilnehmen möchten: "),
+        {.title = QStringLiteral("Bitte wähle die Veranstaltung, an der Du teilnehmen möchtest: "),
          .gap = true,
          .child = list}));
 }
 
-EventRow* EventListPage::_eventItem(const std::shared_ptr<VotingEvent>& event) {
+EventRow::Params EventListPage::_rowParams(const std::shared_ptr<VotingEvent>& event) const {
     const std::shared_ptr<Account> account = controller_->accountForEvent(*event);
     const bool valid = account && account->isValidAccount();
     EventRow::Params params;
@@ -359,6 +391,12 @@ EventRow* EventListPage::_eventItem(const std::shared_ptr<VotingEvent>& event) {
                               : EventRow::Access::none;
     params.newCount = valid ? controller_->newVotingsCount(*event) : 0;
     params.highlighted = controller_->highlightedEvent == event;
+    return params;
+}
+
+EventRow* EventListPage::_eventItem(const std::shared_ptr<VotingEvent>& event) {
+    const EventRow::Params params = _rowParams(event);
+    const bool valid = params.access == EventRow::Access::valid;
     auto* row = new EventRow(params);
     connect(row, &EventRow::tapped, this, [this, event, valid] {
         if (!controller_) {
@@ -381,7 +419,7 @@ QWidget* EventListPage::_noEventsInGroup() const {
     icon->setPixmap(Icons::closeCircle(QColor::fromRgba(kRed))
                         .pixmap(QSize(kRowIcon, kRowIcon), devicePixelRatioF()));
     auto* text =
-        new QLabel(QStringLiteral("In dieser Gruppe finden zur Zeit keine Veranstaltung statt."));
+        new QLabel(QStringLiteral("In dieser Gruppe finden zur Zeit keine Veranstaltungen statt."));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setFont(Theme::font(kTitleSize));

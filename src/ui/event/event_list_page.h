@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
+class ReadMoreText;
 class VotingEvent;
 
 // One event of the list: access icon, name, short description, the counts of
@@ -47,6 +48,8 @@ public:
     [[nodiscard]] QLabel* openLabel() const { return open_; }
     // "beendet: F".
     [[nodiscard]] QLabel* finishedLabel() const { return finished_; }
+    // The short description; null when the event has none.
+    [[nodiscard]] ReadMoreText* description() const { return description_; }
 
 Q_SIGNALS:
     void tapped();
@@ -61,6 +64,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* open_ = nullptr;
     QLabel* finished_ = nullptr;
+    ReadMoreText* description_ = nullptr;
 };
 
 class EventListPage : public Page {
@@ -97,8 +101,11 @@ private:
     void redraw();
     void _fillGroups();
     void _fillEvents();
+    // What the rows would show now; the rows are rebuilt only when it changes.
+    [[nodiscard]] QStringList _eventsShown() const;
     [[nodiscard]] QWidget* _groupCard();
     [[nodiscard]] QWidget* _eventListFilter();
+    [[nodiscard]] EventRow::Params _rowParams(const std::shared_ptr<VotingEvent>& event) const;
     [[nodiscard]] EventRow* _eventItem(const std::shared_ptr<VotingEvent>& event);
     [[nodiscard]] QWidget* _noEventsInGroup() const;
     void _onGroupChosen(int index);
@@ -116,5 +123,6 @@ private:
     QWidget* eventArea_ = nullptr;
     QVBoxLayout* eventLayout_ = nullptr;
     QList<QPointer<EventRow>> rows_;
+    QStringList eventsShown_;
     QPointer<QWidget> notice_;
 };

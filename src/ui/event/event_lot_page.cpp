@@ -30,15 +30,15 @@ constexpr int kIcon = 32;
 constexpr int kTextSize = 15;
 
 const QString kWrongCodeTitle =
-    QStringLiteral("Timecodes für diese Abstimmung konnte nicht entschlüsselt werden");
+    QStringLiteral("Teilnahmecodes für diese Abstimmung konnten nicht entschlüsselt werden");
 const QString kWrongCodeText = QStringLiteral(
     "Der Veranstaltungsleiter hat Dir bereits einen verschlüsselten Teilnahmecode hinterlegt, "
     "welcher von dieser Trelvo App abgerufen wurde, die App konnte den Teilnahmecode jedoch "
-    "nicht entschlüsseln.\n\nDie wahrscheinichste Ursache dafür ist, dass Du Dich erneut, mit "
-    "einem anderem Gerät, registriert hast, nachdem der Teilnahmecode verschlüsselt wurde.\n\n"
-    "Lösungsvorschläge:\n\n- Wenn Du den ursprünglichen Benutzerprofil exportiert und "
-    "gespeichert hast, importiere diesen in diese App.\n\n- Wenn der ursprünglichen "
-    "Benutzerprofil sich auf einem anderen Gerät befindet, welchen Du jetzt nutzen kannst, "
+    "nicht entschlüsseln.\n\nDie wahrscheinlichste Ursache dafür ist, dass Du Dich erneut, mit "
+    "einem anderen Gerät, registriert hast, nachdem der Teilnahmecode verschlüsselt wurde.\n\n"
+    "Lösungsvorschläge:\n\n- Wenn Du das ursprüngliche Benutzerprofil exportiert und "
+    "gespeichert hast, importiere dieses in diese App.\n\n- Wenn das ursprüngliche "
+    "Benutzerprofil sich auf einem anderen Gerät befindet, welches Du jetzt nutzen kannst, "
     "wechsle zu dem anderen Gerät und rufe 'Neue Teilnahmecodes' erneut auf\n\n- Wende Dich an "
     "den Veranstaltungsleiter, damit er für Dich Deinen Teilnahmecode erneut verschlüsseln und "
     "auf den Server hinterlassen kann");
@@ -132,9 +132,6 @@ QWidget* EventLotPage::_lotCode() {
                                             : TextFieldWidget::KeyboardType::text;
     field_ = new TextFieldWidget(params);
     field_->setObjectName(QStringLiteral("lotCodeField"));
-    if (controller_) {
-        field_->setText(controller_->lotCodeTextController);
-    }
     connect(field_, &TextFieldWidget::changed, this, [this](const QString& text) {
         if (controller_) {
             controller_->onInputChanged(text);
@@ -151,7 +148,7 @@ QWidget* EventLotPage::_lotCode() {
         {.titleRow = CardWidget::listTileTitle(
              nullptr, QStringLiteral("Bitte gebe Deinen Teilnahmecode ein"),
              textLabel(QStringLiteral("Um mit abzustimmen, ist ein Teilnahmecode erforderlich. Du "
-                                      "erhälst diesen in der Regel vom Veranstaltungsleiter."),
+                                      "erhältst diesen in der Regel vom Veranstaltungsleiter."),
                        Theme::black54)),
          .gap = true,
          .child = field_});
@@ -235,6 +232,13 @@ void EventLotPage::redraw() {
 
     if (field_->text() != c.lotCodeTextController) {
         field_->setText(c.lotCodeTextController);
+        // The mask of this event may reshape a text typed for another one;
+        // the controller then takes what the field shows, so that the check
+        // and Enter use the text on screen.
+        if (field_->text() != c.lotCodeTextController) {
+            controller_->onInputChanged(field_->text());
+            return;
+        }
     }
     submit_->setBusy(busy);
     if (c.votingAllowNext()) {

@@ -9,9 +9,11 @@ void registerHomePages(PageFactory& factory) {
     factory.add<IndexPageRequest>(
         QStringLiteral("IndexPage"),
         [](const std::shared_ptr<IndexPageRequest>&) { return new IndexPage(); });
-    factory.add<IndexErrorPageRequest>(
-        QStringLiteral("IndexErrorPage"),
-        [](const std::shared_ptr<IndexErrorPageRequest>&) { return new IndexErrorPage(); });
+    factory.add<IndexErrorPageRequest>(QStringLiteral("IndexErrorPage"),
+                                       [](const std::shared_ptr<IndexErrorPageRequest>& request) {
+                                           return new IndexErrorPage(request->message,
+                                                                     request->cause);
+                                       });
     factory.add<AboutPageRequest>(
         QStringLiteral("AboutPage"),
         [](const std::shared_ptr<AboutPageRequest>&) { return new AboutPage(); });

@@ -79,14 +79,15 @@ ServerResponse failedResponse(const QString& error) {
 
 QString undecryptableText(const QString& eventName) {
     return QStringLiteral("Du hast für die Veranstaltung \"") + eventName +
-           QStringLiteral("\" Schlüssel erhalten, diese konnten jedoch nicht entschüsselt werden.");
+           QStringLiteral(
+               "\" Schlüssel erhalten, diese konnten jedoch nicht entschlüsselt werden.");
 }
 
 QString newKeysText(const QString& eventName) {
     return QStringLiteral("Du hast für die Veranstaltung \"") + eventName +
            QStringLiteral(
                "\" neue Schlüssel erhalten und kannst an dieser teilnehmen, sobald die "
-               "Veranstaltung gestarted wird");
+               "Veranstaltung gestartet wird");
 }
 
 }  // namespace
@@ -396,9 +397,9 @@ QCoro::Task<bool> IndexController::deleteWallet() {
     try {
         const bool confirmed = co_await ui->confirm(
             QStringLiteral("Schlüsselbund '") + name + QStringLiteral("' löschen?"),
-            QStringLiteral("Bist Du sicher, dass Du den Schlüsselbung '") + name +
-                QStringLiteral("' und alle dazugegörigen Daten löschen möchtest?\n"
-                               "Falls Du keine Sichernungkopie von dem Schlüsselbund exportiert "
+            QStringLiteral("Bist Du sicher, dass Du den Schlüsselbund '") + name +
+                QStringLiteral("' und alle dazugehörigen Daten löschen möchtest?\n"
+                               "Falls Du keine Sicherungskopie von dem Schlüsselbund exportiert "
                                "hast, kannst Du diesen nie wieder verwenden."),
             QStringLiteral("Löschen"), QStringLiteral("Abbrechen"));
         MainController* main = mainController();
@@ -740,7 +741,7 @@ QCoro::Task<> IndexController::_submitShortCode() {
             } else if (ui != nullptr) {
                 co_await ui->showInformation(
                     QStringLiteral("Zugangsdaten für das Event '") + event->name +
-                        QStringLiteral(" 'bereits vorhanden"),
+                        QStringLiteral("' bereits vorhanden"),
                     QStringLiteral("Du besitzt bereits gültige Zugangsdaten für das Event.\n\n"
                                    "Dieser Zugangscode wird daher NICHT eingelöst"),
                     QStringLiteral("ok"));

@@ -1,8 +1,11 @@
 #pragma once
-// The only screen of a second instance: another running instance holds the
-// profile store, so this one offers nothing but to close itself.
+// The only screen when the profile store cannot be opened: another running
+// instance holds it, or it is damaged. Without the store the program can do
+// nothing but close itself.
 
 #include "ui/shell/page.h"
+
+#include <QString>
 
 #include <functional>
 
@@ -15,7 +18,10 @@ public:
     // unless replaced (tests must not end their own process).
     static std::function<void(int)> exitProgram;
 
-    explicit IndexErrorPage(QWidget* parent = nullptr);
+    // An empty `message` is that of a second instance; `cause`, when given,
+    // is shown under it in small type.
+    explicit IndexErrorPage(const QString& message = {}, const QString& cause = {},
+                            QWidget* parent = nullptr);
 
     [[nodiscard]] ButtonSub* closeButton() const { return close_; }
 

@@ -318,7 +318,7 @@ QWidget* IndexPage::buildLocked(MainController* main) {
 QWidget* IndexPage::welcomeCard() const {
     QLabel* text = textLabel(
         QStringLiteral("Trelvo Vote ist freie Software, die von einer Gemeinschaft "
-                       "ehrenamtlicher tätiger Menschen entwickelt und betreut wird.Auf der "
+                       "ehrenamtlich tätiger Menschen entwickelt und betreut wird. Auf der "
                        "Webseite ") +
         kProjectWebAddress + QStringLiteral(" kannst Du mehr über das Projekt erfahren."));
     auto* card = new CardWidget({.title = kWelcomeTitle, .gap = true, .child = text});
@@ -332,7 +332,7 @@ QWidget* IndexPage::welcomeBlock(const std::shared_ptr<Wallet>& latest) const {
     title->setAlignment(Qt::AlignCenter);
     QLabel* text = linkedLabel(
         QStringLiteral("Trelvo Vote ist freie Software, die von einer Gemeinschaft "
-                       "ehrenamtlicher tätiger Menschen entwickelt und betreut wird. Auf der "
+                       "ehrenamtlich tätiger Menschen entwickelt und betreut wird. Auf der "
                        "Webseite ") +
             kProjectWebAddress + QStringLiteral(" kannst Du mehr über das Projekt erfahren."),
         size);
@@ -464,7 +464,7 @@ QWidget* IndexPage::serverCards(MainController* main) const {
         }
     }
     cards << HomeWidgets::buttonCard(
-        QStringLiteral("browseCard"), QStringLiteral("Veranstaltungen duchstöbern"),
+        QStringLiteral("browseCard"), QStringLiteral("Veranstaltungen durchstöbern"),
         QStringLiteral("Zu den Veranstaltungen und Abstimmungen"), QStringLiteral("stöbern"),
         on(controller_, [](IndexController* c) { c->goToIdPage(); }));
     if (codesAllowed) {

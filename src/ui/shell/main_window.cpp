@@ -17,7 +17,11 @@ MainWindow::MainWindow(bool storeOpenFailed, QWidget* parent)
     Interaction::setCurrent(navigator_);
     std::shared_ptr<PageRequest> first;
     if (storeOpenFailed) {
-        first = std::make_shared<IndexErrorPageRequest>();
+        const MainController* main = MainController::to();
+        first = main != nullptr ? std::make_shared<IndexErrorPageRequest>(
+                                      main->storeFailureText(),
+                                      main->storeInUse ? QString() : main->storeFailureCause)
+                                : std::make_shared<IndexErrorPageRequest>();
     } else {
         first = std::make_shared<IndexPageRequest>();
     }

@@ -366,7 +366,7 @@ QCoro::Task<bool> VotingController::onWillPop() {
         QStringLiteral("Stimmzettel verlassen, ohne ihn abzusenden?"),
         QStringLiteral(
             "Wenn Du Deinen Stimmzettel jetzt noch nicht absenden möchtest, kannst Du das "
-            "später nachholen.Du kannst ihn aber auch jetzt absenden, später noch einmal "
+            "später nachholen. Du kannst ihn aber auch jetzt absenden, später noch einmal "
             "überarbeiten und dann erneut absenden.\r\nDeine bisherigen Einträge bleiben "
             "erhalten, bis Du die Anwendung schließt oder über das Funktionsmenü sperrst."),
         QStringLiteral("Absenden"), QStringLiteral("Nicht absenden"));

@@ -4,6 +4,8 @@
 #include "controller/main_controller.h"
 #include "objects/account.h"
 #include "objects/wallet.h"
+#include "storage/record_store.h"
+#include "storage/user_box.h"
 #include "ui/home/index_controller.h"
 #include "utils/log.h"
 
@@ -54,13 +56,16 @@ void CreateWalletController::onFinish() {
 
 void CreateWalletController::_createAndEncryptWallet(const PwdBytes& password) {
     QString progress = QStringLiteral("Create Wallet..");
+    MainController* main = MainController::to();
+    std::shared_ptr<Wallet> previous = main != nullptr ? main->wallet : nullptr;
+    std::shared_ptr<Wallet> wallet;
     try {
-        MainController* main = MainController::to();
         if (main == nullptr) {
             throw std::runtime_error("no MainController");
         }
-        auto wallet = std::make_shared<Wallet>();
-        main->wallet = wallet;
+        // The profile becomes current only when it is stored and its own
+        // store is open; until then the unlocked one (if any) stays.
+        wallet = std::make_shared<Wallet>();
         progress += QStringLiteral("\nCreate Wallet: OK");
         wallet->pwdBytes = password;
         progress += QStringLiteral("\nCreate Account..");
@@ -69,17 +74,21 @@ void CreateWalletController::_createAndEncryptWallet(const PwdBytes& password) {
         progress += QStringLiteral("\nCreate Account: OK");
         progress += QStringLiteral("\nCreate Keys...");
         if (!wallet->walletAccount->createNewKeys()) {
-            fatalError = true;
-            Q_EMIT changed();
-            return;
+            throw std::runtime_error("the keys could not be made");
         }
         progress += QStringLiteral("\nCreate Keys: OK");
         progress += QStringLiteral("\nEncrypt Keys...");
-        wallet->walletAccount->encryptKeys(*wallet->pwdBytes);
+        if (!wallet->walletAccount->encryptKeys(*wallet->pwdBytes)) {
+            throw std::runtime_error("the keys could not be encrypted");
+        }
         progress += QStringLiteral("\nEncrypt Keys: OK");
         progress += QStringLiteral("\nEncrypt onWalletChanged...");
-        main->onWalletDecrypted(wallet);
-        main->onWalletChanged(false);
+        if (!main->onWalletDecrypted(wallet)) {
+            throw std::runtime_error("the profile store did not take the profile");
+        }
+        if (!main->userBox) {
+            throw std::runtime_error("the profile's own store could not be opened");
+        }
         progress += QStringLiteral("\nEncrypt onWalletChanged: OK");
         progress += QStringLiteral("\nGo to Server Page");
         created = true;
@@ -89,6 +98,27 @@ void CreateWalletController::_createAndEncryptWallet(const PwdBytes& password) {
                            QStringLiteral("; \nstack: (none)");
         Log::e(tag, QStringLiteral("_createAndEncryptWallet: ") + fatalErrorDetail);
         fatalError = true;
+        _forgetHalfMadeWallet(main, wallet, std::move(previous));
     }
     Q_EMIT changed();
+}
+
+// Nothing of a failed creation may outlive it: a stored profile whose own
+// store never opened would come back after a restart without its data.
+void CreateWalletController::_forgetHalfMadeWallet(MainController* main,
+                                                   const std::shared_ptr<Wallet>& made,
+                                                   std::shared_ptr<Wallet> previous) {
+    if (main == nullptr) {
+        return;
+    }
+    if (made && main->wallet == made && main->walletsBox &&
+        main->walletsBox->containsKey(made->walletAccount->walledId()) && !main->deleteWallet()) {
+        Log::e(tag, QStringLiteral("_createAndEncryptWallet: the half-made profile stays stored"));
+    }
+    main->wallet = std::move(previous);
+    main->userBox.reset();
+    if (main->wallet && !main->_initUserBox()) {
+        Log::e(tag, QStringLiteral("_createAndEncryptWallet: the unlocked profile's store did not "
+                                   "open again"));
+    }
 }

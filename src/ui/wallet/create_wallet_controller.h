@@ -9,6 +9,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
+class MainController;
+class Wallet;
+
 class CreateWalletController : public QObject {
     Q_OBJECT
 public:
@@ -42,4 +47,6 @@ Q_SIGNALS:
 
 private:
     void _createAndEncryptWallet(const PwdBytes& password);
+    void _forgetHalfMadeWallet(MainController* main, const std::shared_ptr<Wallet>& made,
+                               std::shared_ptr<Wallet> previous);
 };

@@ -97,7 +97,7 @@ QWidget* CreateWalletPage::_introCard() {
              "jemand in Deinem Namen an Abstimmungen teilnimmt oder herausfindet, wie Du "
              "abgestimmt hast.\n\n"
              "Bitte beachte, dass es keine Möglichkeit gibt, ein verlorenes Passwort "
-             "wiederherzustellen.Darum merke es Dir gut oder notiere es und bewahre es an einem "
+             "wiederherzustellen. Darum merke es Dir gut oder notiere es und bewahre es an einem "
              "sicheren Ort auf."))});
 }
 
@@ -146,7 +146,7 @@ QWidget* CreateWalletPage::_createdCard() {
     QWidget* content = column(
         {bodyText(QStringLiteral(
              "Dein Passwort wurde erfolgreich gespeichert und wird ab sofort dafür "
-             "verwendet,Deine persönlichen Zugangs- und Abstimmungsdaten auf diesem Gerät zu "
+             "verwendet, Deine persönlichen Zugangs- und Abstimmungsdaten auf diesem Gerät zu "
              "schützen.\n\n"
              "Bitte notiere das Passwort an einem sicheren Ort, damit Du es gegebenenfalls "
              "nachschlagen kannst. Wenn Du das Passwort verlierst, gibt es keine Möglichkeit, das "

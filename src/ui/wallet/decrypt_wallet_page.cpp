@@ -33,9 +33,9 @@ DecryptWalletPage::DecryptWalletPage(std::shared_ptr<Wallet> wallet, QWidget* pa
 
     auto* hint = new QLabel(QStringLiteral(
         "Solltest Du Dein Passwort vergessen haben, navigiere zurück zur Startseite und "
-        "aktiviere im Funktionsmenü oben rechts (≡) den erweiterten Modus.Du kannst dann ein "
+        "aktiviere im Funktionsmenü oben rechts (≡) den erweiterten Modus. Du kannst dann ein "
         "neues Benutzerprofil erstellen. Beachte aber, dass Du dann nicht mehr an Abstimmungen "
-        "teilnehmen kannst, deren Teilnahmecodesunter dem alten Benutzerprofil eingelöst "
+        "teilnehmen kannst, deren Teilnahmecodes unter dem alten Benutzerprofil eingelöst "
         "wurden."));
     hint->setTextFormat(Qt::PlainText);
     hint->setWordWrap(true);

@@ -29,7 +29,7 @@ ImportWalletPage::ImportWalletPage(QWidget* parent) : Page(parent) {
 
     auto* text = new QLabel(QStringLiteral(
         "Wenn Du zu einem früheren Zeitpunkt ein Benutzerprofil exportiert hast, kannst Du es an "
-        "dieser Stelle wieder importieren.Klicke auf „Datei auswählen“ und wähle dann die Datei "
+        "dieser Stelle wieder importieren. Klicke auf „Datei auswählen“ und wähle dann die Datei "
         "aus, die beim Export erstellt wurde."));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);

@@ -116,6 +116,11 @@ void ErrorMessageSnackBar::setError(std::optional<ServerResponse> serverResponse
 }
 
 void ErrorMessageSnackBar::showStep() {
+    // Screens that share a controller redraw together; one hidden under the
+    // screen the user sees must not use up the error's one showing.
+    if (!screen_->isVisible()) {
+        return;
+    }
     const std::optional<QString> text = controller()->messageToShow(serverResponse_, errorMessage_);
     if (!text) {
         return;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -100,8 +101,29 @@ TEST_F(StartUp, SecondInstanceIsRefusedReadsNoSettingsAndWritesNoLockFile) {
                              QDir::cleanPath(dataDir.path())))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("solange eine Instanz der App geöffnet ist")));
+    EXPECT_FALSE(log.contains(QStringLiteral("cannot be opened")));
     EXPECT_TRUE(log.contains(QStringLiteral("first screen: IndexErrorPage")));
     EXPECT_FALSE(log.contains(QStringLiteral("initBox; boxName: appBox")));
+    EXPECT_FALSE(QFile::exists(lockFile()));
+}
+
+// A store that cannot be opened while nobody else holds it is damaged, not
+// in use: the user is told which file, and nothing is written or removed.
+TEST_F(StartUp, UnreadableProfileStoreIsReportedAsDamagedAndLeftAlone) {
+    const QString storePath = dataDir.filePath(QStringLiteral("walletsbox.tvstore"));
+    ASSERT_TRUE(QDir().mkpath(storePath));  // not a file the store can open
+
+    auto controller = startController();
+    EXPECT_TRUE(controller->storeOpenFailed);
+    EXPECT_FALSE(controller->storeInUse);
+    EXPECT_EQ(QDir::cleanPath(controller->storeFailurePath), QDir::cleanPath(storePath));
+    EXPECT_FALSE(controller->storeFailureCause.isEmpty());
+    const QString text = controller->storeFailureText();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(controller->storeFailurePath)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Die App hat nichts verändert oder gelöscht.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Instanz")));
+    EXPECT_TRUE(QFileInfo(storePath).isDir());
     EXPECT_FALSE(QFile::exists(lockFile()));
 }
 

@@ -231,7 +231,7 @@ TEST_F(HomeController, RedeemedCodeOpensTheVotingsAndAnotherCodeForTheEventIsRef
     const FakeInteraction::Dialog& dialog = ui.dialogs.front();
     EXPECT_EQ(dialog.kind, FakeInteraction::Dialog::Kind::information);
     EXPECT_EQ(dialog.title, QStringLiteral("Zugangsdaten für das Event '") + opened->event->name +
-                                QStringLiteral(" 'bereits vorhanden"));
+                                QStringLiteral("' bereits vorhanden"));
     EXPECT_EQ(dialog.text,
               QStringLiteral("Du besitzt bereits gültige Zugangsdaten für das "
                              "Event.\n\nDieser Zugangscode wird daher NICHT eingelöst"));
@@ -307,11 +307,11 @@ TEST_F(HomeController, ServerSelectionChecksTheKeysAndCollectsDepositedCodes) {
     EXPECT_TRUE(fresh.front().text.startsWith(QStringLiteral("Du hast für die Veranstaltung \"")));
     EXPECT_TRUE(fresh.front().text.endsWith(
         QStringLiteral("\" neue Schlüssel erhalten und kannst an dieser teilnehmen, sobald die "
-                       "Veranstaltung gestarted wird")));
+                       "Veranstaltung gestartet wird")));
     const auto failed = ui.dialogsTitled(QStringLiteral("Fehler"));
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_TRUE(failed.front().text.endsWith(
-        QStringLiteral("\" Schlüssel erhalten, diese konnten jedoch nicht entschüsselt werden.")));
+        QStringLiteral("\" Schlüssel erhalten, diese konnten jedoch nicht entschlüsselt werden.")));
     EXPECT_FALSE(wallet->accountForEvent(*alpha, kRetreat, true));
     ASSERT_TRUE(festival->lotCode);
     EXPECT_FALSE(log.contains(*festival->lotCode));

@@ -18,7 +18,9 @@
 #include "ui/widgets/theme.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -169,6 +171,42 @@ TEST_F(ClientWindowTest, NewProfileLockUnlockRedeemAndClose) {
     EXPECT_TRUE(QFile::exists(lockFile));
     window->close();
     EXPECT_FALSE(QFile::exists(lockFile));
+}
+
+// A damaged profile store opens the error screen with the file's path and
+// the cause, and closing the window leaves the file and the folder as found.
+TEST(ClientWindowStart, DamagedProfileStoreShowsItsPathAndTouchesNothing) {
+    Theme::apply(*qobject_cast<QApplication*>(qApp));
+    QTemporaryDir dataDir;
+    const QString storePath = dataDir.filePath(QStringLiteral("walletsbox.tvstore"));
+    ASSERT_TRUE(QDir().mkpath(storePath));
+    const ScopedEnv dataEnv("TRELVO_DATA_DIR", dataDir.path().toUtf8());
+    auto* main = ControllerRegistry::instance().put(std::make_unique<MainController>(), true);
+    QCoro::waitFor(main->initController());
+    ASSERT_TRUE(main->storeOpenFailed);
+    {
+        MainWindow window(main->storeOpenFailed);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        Page* top = window.navigator()->top();
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->objectName(), QStringLiteral("IndexErrorPage"));
+        auto* text = top->findChild<QLabel*>(QStringLiteral("instanceText"));
+        auto* cause = top->findChild<QLabel*>(QStringLiteral("causeText"));
+        ASSERT_TRUE(text && cause);
+        EXPECT_TRUE(text->text().contains(QDir::toNativeSeparators(main->storeFailurePath)));
+        EXPECT_TRUE(text->text().contains(QStringLiteral("nichts verändert oder gelöscht")));
+        EXPECT_TRUE(cause->isVisibleTo(top));
+        EXPECT_EQ(cause->text(), main->storeFailureCause);
+        saveScreenshot(window.navigator(), QStringLiteral("home_store_damaged"));
+        window.close();
+    }
+    EXPECT_TRUE(QFileInfo(storePath).isDir());
+    // No settings store and no lock file of the program were made beside it.
+    const QStringList left = QDir(dataDir.path()).entryList(QDir::NoDotAndDotDot | QDir::Files);
+    EXPECT_FALSE(left.contains(QStringLiteral("app.lock"))) << left.join(u' ').toStdString();
+    EXPECT_FALSE(left.contains(QStringLiteral("appbox.tvstore"))) << left.join(u' ').toStdString();
+    ControllerRegistry::instance().reset();
 }
 
 }  // namespace

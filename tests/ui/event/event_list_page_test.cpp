@@ -6,6 +6,10 @@
 #include "controller/main_controller.h"
 #include "storage/user_box.h"
 #include "ui/widgets/error_message_snack_bar.h"
+#include "ui/widgets/read_more_text.h"
+#include "ui/widgets/text_field_widget.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -113,6 +117,48 @@ TEST_F(EventListPageTest, FiltersDecideTheRowsOfTheGroup) {
     ASSERT_TRUE(waitFor([page] { return !page->controller()->serverResponse.busy; }));
     EXPECT_EQ(box->currentText(), kVerein);
     EXPECT_EQ(rowIds(page), (QStringList{kMeeting, kFestival, kRetreat}));
+}
+
+// Typing on the sign-in screen above changes the shared controller; the rows
+// below stay as they are. Rows that are rebuilt (a tap, a filter) keep an
+// expanded description while their event stays listed.
+TEST_F(EventListPageTest, RowsAreKeptWhileTheirEventsStayAndKeepTheirExpandedText) {
+    const auto alpha = server(QStringLiteral("alpha"));
+    EventListPage* page = openList(alpha);
+    ASSERT_NE(page, nullptr);
+    chooseGroup(page, kVerein);
+    setFilter(page->filterClosed(), true);
+    const auto expanded = [page](const QString& id) {
+        const EventRow* row = rowOf(page, id);
+        return row != nullptr && row->description() != nullptr &&
+               !row->description()->isCollapsed();
+    };
+    EventRow* meeting = rowOf(page, kMeeting);
+    ASSERT_TRUE(meeting && meeting->description());
+    meeting->description()->toggle();
+    ASSERT_TRUE(expanded(kMeeting));
+
+    QTest::mouseClick(rowOf(page, kFestival), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(waitFor([this] { return nav.top()->objectName() == u"EventLotPage"; }));
+    auto* signIn = qobject_cast<EventLotPage*>(nav.top());
+    ASSERT_NE(signIn, nullptr);
+    const QList<EventRow*> before = page->rows();
+    QTest::keyClicks(signIn->codeField()->lineEdit(), QStringLiteral("1203"));
+    EXPECT_EQ(page->controller()->lotCodeTextController, signIn->codeField()->text());
+    EXPECT_EQ(page->rows(), before);
+
+    goBack();
+    ASSERT_EQ(nav.top(), page);
+    EXPECT_TRUE(rowOf(page, kFestival)->isHighlighted());
+    EXPECT_TRUE(expanded(kMeeting));
+
+    setFilter(page->filterClosed(), false);  // the retreat leaves, the meeting stays
+    EXPECT_EQ(rowIds(page), (QStringList{kMeeting, kFestival}));
+    EXPECT_TRUE(expanded(kMeeting));
+
+    setFilter(page->filterOpen(), false);  // the meeting leaves ...
+    setFilter(page->filterOpen(), true);   // ... and comes back as new
+    EXPECT_FALSE(expanded(kMeeting));
 }
 
 TEST_F(EventListPageTest, GroupIsRestoredPerServer) {

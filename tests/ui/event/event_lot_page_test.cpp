@@ -22,10 +22,16 @@ const QString kMeetingCode = QStringLiteral("JMTR-K4W4-5M95");
 class EventLotPageTest : public EventPagesTest {
 protected:
     // Taps the event's row of the list and waits for the sign-in screen.
+    // The row is tapped once it is on screen, as the user sees it: a list
+    // that redraws on the way back may have just built it.
     EventLotPage* tapRow(EventListPage* page, const QString& eventId) {
-        EventRow* row = rowOf(page, eventId);
-        EXPECT_NE(row, nullptr) << eventId.toStdString();
-        if (row == nullptr) {
+        EventRow* row = nullptr;
+        const bool shown = waitFor([&row, page, eventId] {
+            row = rowOf(page, eventId);
+            return row != nullptr && row->isVisible() && !row->rect().isEmpty();
+        });
+        EXPECT_TRUE(shown) << eventId.toStdString();
+        if (!shown) {
             return nullptr;
         }
         QTest::mouseClick(row, Qt::LeftButton);
@@ -171,6 +177,36 @@ TEST_F(EventLotPageTest, RefusedCodesShowTheServersReasonAndEnterSkipsTheCheck) 
     EXPECT_EQ(nav.depth(), 2);  // home and the votings
 }
 
+// Opened from the event list, the sign-in shares the list's controller: the
+// list hidden below redraws with it but must leave the error to the screen
+// the user sees, and the code field keeps the controller's text when the
+// screen opens again for an event with another mask.
+TEST_F(EventLotPageTest, FromTheListTheSignInShowsItsErrorAndItsFieldMatchesTheController) {
+    const auto alpha = server(QStringLiteral("alpha"));
+    EventListPage* list = openList(alpha);
+    ASSERT_NE(list, nullptr);
+    chooseGroup(list, kVerein);
+    EventLotPage* page = tapRow(list, kMeeting);
+    ASSERT_NE(page, nullptr);
+
+    const QString body = QStringLiteral("AAAA-AAAA-AAA");
+    const QString unknown = body + QString::number(crc32(body.toUtf8())).right(1);
+    type(page, unknown);
+    ASSERT_TRUE(page->submitButton()->isEnabled());
+    QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+    EXPECT_TRUE(showsError(page, QStringLiteral("[ERROR]: Server response: Unknown lot code (24)")))
+        << page->errorBar()->message().toStdString();
+    EXPECT_FALSE(list->errorBar()->isVisible());
+
+    goBack();
+    ASSERT_EQ(nav.top(), list);
+    EventLotPage* festival = tapRow(list, kFestival);
+    ASSERT_NE(festival, nullptr);
+    EXPECT_EQ(festival->codeField()->lineEdit()->placeholderText(), QStringLiteral("0000-0000-00"));
+    EXPECT_EQ(festival->codeField()->text(), festival->controller()->lotCodeTextController);
+    EXPECT_FALSE(festival->submitButton()->isEnabled());
+}
+
 TEST_F(EventLotPageTest, GoingOnWithoutSignInReturnsBelowTheSignIn) {
     const auto alpha = server(QStringLiteral("alpha"));
     EventListPage* list = openList(alpha);
@@ -220,7 +256,7 @@ TEST_F(EventLotPageTest, UndecryptableDepositedCodeShowsTheNoticeInsteadOfTheFie
                            [&wanted](const QLabel* label) { return label->text() == wanted; });
     };
     EXPECT_TRUE(hasText(
-        QStringLiteral("Timecodes für diese Abstimmung konnte nicht entschlüsselt werden")));
+        QStringLiteral("Teilnahmecodes für diese Abstimmung konnten nicht entschlüsselt werden")));
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QLabel* label) {
         return label->text().startsWith(QStringLiteral("Der Veranstaltungsleiter hat Dir")) &&
                label->text().contains(QStringLiteral("\n\nLösungsvorschläge:\n\n- Wenn Du"));

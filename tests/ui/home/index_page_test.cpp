@@ -362,7 +362,7 @@ TEST_F(IndexPageTest, DeletionAsksFirst) {
     ASSERT_TRUE(box);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Schlüsselbund 'Anna' löschen?"));
     EXPECT_TRUE(box->text().startsWith(
-        QStringLiteral("Bist Du sicher, dass Du den Schlüsselbung 'Anna' und alle dazugegörigen "
+        QStringLiteral("Bist Du sicher, dass Du den Schlüsselbund 'Anna' und alle dazugehörigen "
                        "Daten löschen möchtest?\n")));
     EXPECT_TRUE(saveScreenshot(box, QStringLiteral("home_delete_dialog")).size() > 0);
     const auto button = [](QMessageBox* dialog, const QString& text) -> QAbstractButton* {
@@ -458,7 +458,7 @@ TEST_F(IndexPageTest, ErrorPageOfASecondInstanceClosesTheProgram) {
     EXPECT_EQ(error->objectName(), QStringLiteral("IndexErrorPage"));
     auto* text = error->findChild<QLabel*>(QStringLiteral("instanceText"));
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->text(), QStringLiteral("Die App kann nicht ernet gestartet werden, solange "
+    EXPECT_EQ(text->text(), QStringLiteral("Die App kann nicht erneut gestartet werden, solange "
                                            "eine Instanz der App geöffnet ist."));
     // A second instance makes no home controller.
     EXPECT_FALSE(ControllerRegistry::instance().find<IndexController>());

@@ -555,7 +555,7 @@ TEST_F(VotingPageTest, LeavingAChangedBallotOffersToSendIt) {
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Stimmzettel verlassen, ohne ihn abzusenden?"));
     EXPECT_TRUE(box->text().startsWith(
         QStringLiteral("Wenn Du Deinen Stimmzettel jetzt noch nicht absenden möchtest, kannst "
-                       "Du das später nachholen.Du kannst")));
+                       "Du das später nachholen. Du kannst")));
     EXPECT_TRUE(box->text().contains(QStringLiteral("erneut absenden.\r\nDeine bisherigen")));
     EXPECT_EQ(buttonTexts(box),
               (QStringList{QStringLiteral("Absenden"), QStringLiteral("Nicht absenden")}));

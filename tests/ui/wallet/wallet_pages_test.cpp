@@ -2,6 +2,7 @@
 // making a profile, unlocking one, and carrying one to a fresh data folder by
 // export and import.
 #include "core/objects/profile_test_support.h"
+#include "storage/record_store.h"
 #include "support/gui/screenshot.h"
 #include "ui/controller/page_requests.h"
 #include "ui/shell/navigator.h"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -233,6 +235,46 @@ TEST_F(WalletPagesTest, CreationFollowsTheRulesAndEndsOnANewHomeScreen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened->completions == 1; }));
     EXPECT_FALSE(opened->result.has_value());
     EXPECT_EQ(main()->wallet, made);
+}
+
+// A creation that cannot store the profile or open its own store says so and
+// leaves no profile behind that a restart would find without its data.
+TEST_F(WalletPagesTest, FailedCreationShowsTheErrorAndLeavesNoProfile) {
+    struct Case {
+        const char* name;
+        std::function<void(MainController*, const QString&)> breakStorage;
+    };
+    const Case cases[] = {
+        {"the profile store is not open",
+         [](MainController* main, const QString&) { main->walletsBox.reset(); }},
+        {"the profile's own store cannot be made",
+         [](MainController* main, const QString& dataDir) {
+             QFile blocker(QDir(dataDir).filePath(QStringLiteral("blocker")));
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+             main->appDataPath = blocker.fileName() + QStringLiteral("/profiles");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop();
+        start();
+        const std::shared_ptr<RecordStore> store = main()->walletsBox;
+        c.breakStorage(main(), home_->dataDir.path());
+        (void)push(std::make_shared<CreateWalletPageRequest>());
+        ASSERT_EQ(topName(), QStringLiteral("CreateWalletPage"));
+        type(control<TextFieldWidget>(QStringLiteral("nameField")), QStringLiteral("Anna"));
+        type(control<TextFieldWidget>(QStringLiteral("passwordField")), kPassword);
+        type(control<TextFieldWidget>(QStringLiteral("repeatField")), kPassword);
+        QTest::mouseClick(control<ButtonMain>(QStringLiteral("finishButton")), Qt::LeftButton);
+
+        auto* error = control<QLabel>(QStringLiteral("fatalError"));
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_TRUE(error->text().startsWith(QStringLiteral("Fatal Error:")));
+        EXPECT_FALSE(control<ButtonMain>(QStringLiteral("understoodButton"))->isVisible());
+        EXPECT_EQ(main()->wallet, nullptr);
+        EXPECT_TRUE(store->keys().isEmpty());
+    }
 }
 
 TEST_F(WalletPagesTest, UnlockScreenRetriesWrongPasswordsAndClosesOnce) {

@@ -72,6 +72,36 @@ TEST_F(ErrorMessageSnackBarTest, ShownOncePerResponseIdForItsTime) {
     EXPECT_TRUE(bar_->isVisible());
 }
 
+// Two screens on one controller, the first hidden under the second, as when
+// a screen is pushed over another that shares its controller: whichever
+// redraws first, the bar comes up on the visible screen.
+TEST_F(ErrorMessageSnackBarTest, HiddenScreenLeavesTheShowingToTheVisibleOne) {
+    for (const bool hiddenFirst : {true, false}) {
+        SCOPED_TRACE(hiddenFirst ? "hidden screen redraws first" : "visible screen redraws first");
+        QWidget hiddenScreen;
+        hiddenScreen.resize(600, 400);
+        auto* hiddenBar = new ErrorMessageSnackBar(&hiddenScreen, 150ms);
+        QSignalSpy shownHidden(hiddenBar, &ErrorMessageSnackBar::barShown);
+        QSignalSpy shownVisible(bar_, &ErrorMessageSnackBar::barShown);
+
+        const ServerResponse response = failed(QStringLiteral("Teilnahmecode ungültig"));
+        if (hiddenFirst) {
+            hiddenBar->setError(response);
+            bar_->setError(response);
+        } else {
+            bar_->setError(response);
+            hiddenBar->setError(response);
+        }
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(shownHidden.count(), 0);
+        EXPECT_EQ(shownVisible.count(), 1);
+        EXPECT_TRUE(bar_->isVisible());
+        EXPECT_EQ(bar_->message(), QStringLiteral("[ERROR]: Teilnahmecode ungültig"));
+        bar_->hide();
+    }
+}
+
 TEST_F(ErrorMessageSnackBarTest, NothingToShowWithoutError) {
     QSignalSpy shown(bar_, &ErrorMessageSnackBar::barShown);
     redraw(std::nullopt);
