@@ -169,11 +169,14 @@ Status VotingEvent::_readDetails(const Value& body) {
         return Status::failure(filled.error());
     }
     Log::d(kTag, QStringLiteral("sEventDetailsRequest: votings: %1").arg(read->size()));
-    // The list of votings is what the user sees, so its statuses are the counts.
-    next->votingCount = VotingCount{};
     next->votings = std::move(read).value();
-    for (const auto& voting : next->votings) {
-        next->_countStatus(voting->status);
+    // A listed voting is what the user sees, so the list's statuses are the
+    // counts; an answer that lists none keeps the counts of the event data.
+    if (!next->votings.empty()) {
+        next->votingCount = VotingCount{};
+        for (const auto& voting : next->votings) {
+            next->_countStatus(voting->status);
+        }
     }
     *this = std::move(*next);
     _sortVotingList();
