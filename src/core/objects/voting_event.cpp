@@ -10,6 +10,7 @@
 #include "utils/log.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -226,20 +227,17 @@ void VotingEvent::_sortVotingList() {
     if (votings.empty()) {
         return;
     }
-    const QStringList order = clientData.votingSortOrder;
-    for (qsizetype k = 0; k < order.size(); ++k) {
-        const auto found = std::find_if(votings.begin(), votings.end(),
-                                        [&](const auto& voting) { return voting->id == order[k]; });
+    // The votings the order names come first, in its order; entries that name
+    // no voting take no place, and the others keep their order behind them.
+    auto unplaced = votings.begin();
+    for (const QString& id : clientData.votingSortOrder) {
+        const auto found = std::find_if(unplaced, votings.end(),
+                                        [&id](const auto& voting) { return voting->id == id; });
         if (found == votings.end()) {
             continue;
         }
-        const auto j = qsizetype(found - votings.begin());
-        auto voting = *found;
-        votings.erase(found);
-        // An order naming more votings than there are must not place one
-        // beyond the end of the list.
-        const qsizetype target = std::min<qsizetype>(j < k ? k - 1 : k, qsizetype(votings.size()));
-        votings.insert(votings.begin() + target, std::move(voting));
+        std::rotate(unplaced, found, std::next(found));
+        ++unplaced;
     }
     updateClientDataVotingOrder();
 }

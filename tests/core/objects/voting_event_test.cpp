@@ -303,12 +303,14 @@ TEST(VotingEventTest, SortOrder) {
     };
     const Case cases[] = {
         {"B A", "A B C", "B A C", "B A C"},
-        {"Z A", "A B", "A B", "A B"},
-        {"Z A", "B A", "B A", "B A"},
         {"", "A B", "A B", "A B"},
-        // An order longer than the list puts the named voting at its end, never beyond.
+        // The named votings come first, in the order named; entries that name
+        // no voting take no place, however many there are.
+        {"Z A", "A B", "A B", "A B"},
+        {"Z A", "B A", "A B", "A B"},
         {"X Y Z A", "A", "A", "A"},
-        {"X Y Z A", "A B", "B A", "B A"},
+        {"X Y Z A", "A B", "A B", "A B"},
+        {"Q B Z A", "A C B", "B A C", "B A C"},
         // Without votings the order stays what the server sent.
         {"B A", "", "", "B A"},
     };
