@@ -464,40 +464,36 @@ QCoro::Task<CliApp::Printed> CliApp::_profileDelete() {
 // Servers
 
 QCoro::Task<std::shared_ptr<ApiServer>> CliApp::_resolveServer(QString text) {
-    const std::shared_ptr<Wallet> wallet = main_->wallet;
     const bool isUrl = text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive) ||
                        text.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive);
-    if (isUrl) {
-        if (wallet) {
-            if (auto known = wallet->getServerByUrl(text)) {
-                co_return known;
-            }
-        }
-        co_return std::make_shared<ApiServer>(text);
-    }
-    const QString name = text.toLower();
-    const std::vector<std::shared_ptr<ApiServer>> offered =
-        co_await ApiServer::createServerListFromAssetUrl();
     std::shared_ptr<ApiServer> found;
-    for (const auto& entry : offered) {
-        if (entry->shortCode.toLower() == name) {
-            found = entry;
-            break;
-        }
-    }
-    if (!found) {
+    if (isUrl) {
+        found = std::make_shared<ApiServer>(text);
+    } else {
+        const QString name = text.toLower();
+        const std::vector<std::shared_ptr<ApiServer>> offered =
+            co_await ApiServer::createServerListFromAssetUrl();
         for (const auto& entry : offered) {
-            if (entry->host() == name) {
+            if (entry->shortCode.toLower() == name) {
                 found = entry;
                 break;
             }
         }
+        if (!found) {
+            for (const auto& entry : offered) {
+                if (entry->host() == name) {
+                    found = entry;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            failWith(kFailed, QStringLiteral("Invalid Shortcode. Could not determine Server"));
+        }
     }
-    if (!found) {
-        failWith(kFailed, QStringLiteral("Invalid Shortcode. Could not determine Server"));
-    }
-    // The profile's own entry carries its accounts.
-    if (wallet) {
+    // The profile's own entry carries its accounts, however the server was named;
+    // their participant ids are only usable once decrypted.
+    if (const std::shared_ptr<Wallet> wallet = main_->wallet) {
         if (auto known = wallet->getServerByUrl(found->url)) {
             known->loadAccountsFromWallet();
             if (known->shortCode.isEmpty()) {

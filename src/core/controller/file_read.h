@@ -10,8 +10,9 @@
 
 class FileRead {
 public:
-    // The whole exchange, connecting included, must end within this time.
-    static constexpr std::chrono::milliseconds defaultTimeout{15000};
+    // The whole exchange, connecting included, must end within this time: the
+    // limit of a GET, shorter than that of a message to a voting server.
+    static constexpr std::chrono::milliseconds defaultTimeout{10000};
     // The status reported when no answer came at all.
     static constexpr int noAnswerStatus = 500;
 

@@ -10,6 +10,7 @@
 #include "utils/log.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -169,11 +170,14 @@ Status VotingEvent::_readDetails(const Value& body) {
         return Status::failure(filled.error());
     }
     Log::d(kTag, QStringLiteral("sEventDetailsRequest: votings: %1").arg(read->size()));
-    // The list of votings is what the user sees, so its statuses are the counts.
-    next->votingCount = VotingCount{};
     next->votings = std::move(read).value();
-    for (const auto& voting : next->votings) {
-        next->_countStatus(voting->status);
+    // A listed voting is what the user sees, so the list's statuses are the
+    // counts; an answer that lists none keeps the counts of the event data.
+    if (!next->votings.empty()) {
+        next->votingCount = VotingCount{};
+        for (const auto& voting : next->votings) {
+            next->_countStatus(voting->status);
+        }
     }
     *this = std::move(*next);
     _sortVotingList();
@@ -223,20 +227,17 @@ void VotingEvent::_sortVotingList() {
     if (votings.empty()) {
         return;
     }
-    const QStringList order = clientData.votingSortOrder;
-    for (qsizetype k = 0; k < order.size(); ++k) {
-        const auto found = std::find_if(votings.begin(), votings.end(),
-                                        [&](const auto& voting) { return voting->id == order[k]; });
+    // The votings the order names come first, in its order; entries that name
+    // no voting take no place, and the others keep their order behind them.
+    auto unplaced = votings.begin();
+    for (const QString& id : clientData.votingSortOrder) {
+        const auto found = std::find_if(unplaced, votings.end(),
+                                        [&id](const auto& voting) { return voting->id == id; });
         if (found == votings.end()) {
             continue;
         }
-        const auto j = qsizetype(found - votings.begin());
-        auto voting = *found;
-        votings.erase(found);
-        // An order naming more votings than there are must not place one
-        // beyond the end of the list.
-        const qsizetype target = std::min<qsizetype>(j < k ? k - 1 : k, qsizetype(votings.size()));
-        votings.insert(votings.begin() + target, std::move(voting));
+        std::rotate(unplaced, found, std::next(found));
+        ++unplaced;
     }
     updateClientDataVotingOrder();
 }

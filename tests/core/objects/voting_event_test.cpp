@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <optional>
 #include "support/log_capture.h"
 
 namespace {
@@ -239,14 +241,35 @@ TEST(VotingEventTest, DetailsCountTheVotingsPerStatusAndSortThem) {
     EXPECT_EQ(event->clientData.votingSortOrder, list("v3 17 v1 v2"));
 }
 
-TEST(VotingEventTest, CountsInTheEventDataDoNotAddToTheCountedVotings) {
-    auto event = std::make_shared<VotingEvent>(QStringLiteral("e1"));
-    Value body = yaml(kDetailsAnswer);
-    body["Event-Data"]["voting_count"] = Value{{"open", 2}, {"finished", 1}, {"idle", 5}};
-    ASSERT_TRUE(event->_readDetails(body).ok());
-    EXPECT_EQ(event->votingCount.open, 2);
-    EXPECT_EQ(event->votingCount.finished, 1);
-    EXPECT_EQ(event->votingCount.idle, 0);
+TEST(VotingEventTest, CountsComeFromTheListedVotingsOrElseFromTheEventData) {
+    const Value listed = yaml(kDetailsAnswer)["Votings"];
+    const struct {
+        const char* name;
+        std::optional<Value> votings;  // none: the answer has no "Votings"
+        qint64 open, finished, idle;
+    } cases[] = {
+        // Never the sum of both.
+        {"votings listed", listed, 2, 1, 0},
+        {"no votings", std::nullopt, 4, 6, 5},
+        {"an empty list", Value::array(), 4, 6, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto event = std::make_shared<VotingEvent>(QStringLiteral("e1"));
+        event->votingCount.closed = 7;
+        Value body = yaml(kDetailsAnswer);
+        body["Event-Data"]["voting_count"] = Value{{"open", 4}, {"finished", 6}, {"idle", 5}};
+        if (c.votings) {
+            body["Votings"] = *c.votings;
+        } else {
+            body.erase("Votings");
+        }
+        ASSERT_TRUE(event->_readDetails(body).ok());
+        EXPECT_EQ(event->votingCount.open, c.open);
+        EXPECT_EQ(event->votingCount.finished, c.finished);
+        EXPECT_EQ(event->votingCount.idle, c.idle);
+        EXPECT_EQ(event->votingCount.closed, 0);
+    }
 }
 
 TEST(VotingEventTest, UnreadableDetailsLeaveTheEventAsItWas) {
@@ -280,12 +303,14 @@ TEST(VotingEventTest, SortOrder) {
     };
     const Case cases[] = {
         {"B A", "A B C", "B A C", "B A C"},
-        {"Z A", "A B", "A B", "A B"},
-        {"Z A", "B A", "B A", "B A"},
         {"", "A B", "A B", "A B"},
-        // An order longer than the list puts the named voting at its end, never beyond.
+        // The named votings come first, in the order named; entries that name
+        // no voting take no place, however many there are.
+        {"Z A", "A B", "A B", "A B"},
+        {"Z A", "B A", "A B", "A B"},
         {"X Y Z A", "A", "A", "A"},
-        {"X Y Z A", "A B", "B A", "B A"},
+        {"X Y Z A", "A B", "A B", "A B"},
+        {"Q B Z A", "A C B", "B A C", "B A C"},
         // Without votings the order stays what the server sent.
         {"B A", "", "", "B A"},
     };

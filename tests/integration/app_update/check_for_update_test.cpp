@@ -113,7 +113,9 @@ TEST_F(UpdateCheck, FileReadReportsStatusAndBodyOrTheMissingAnswer) {
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.text, QStringLiteral("Not found\n"));
 
-    // A server that never answers is given up after the time limit.
+    // A server that never answers is given up after the time limit, which
+    // the update check leaves at that of any GET.
+    EXPECT_EQ(FileRead::defaultTimeout, std::chrono::seconds(10));
     ASSERT_TRUE(
         demo.injectFault({.kind = QStringLiteral("silent"), .path = QStringLiteral("/revision")}));
     LogCapture log;

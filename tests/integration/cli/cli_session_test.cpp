@@ -1,6 +1,7 @@
 // trelvo-cli as a user runs it: the real program against the demo server,
 // from an empty data folder through sign-in, ballots, results and the move of
-// a profile by export and import; and the exit statuses of its failures.
+// a profile by export and import, once with each way of naming a server; and
+// the exit statuses of its failures.
 
 #include "protocol/value.h"
 #include "support/cli_runner.h"
@@ -63,12 +64,6 @@ Value entryWithId(const Value& list, const std::string& id) {
 
 class CliSessionTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server_ = new DemoServer(); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-
     void SetUp() override {
         ASSERT_TRUE(server_->isRunning()) << server_->startError().toStdString();
         ASSERT_TRUE(dataDir_.isValid());
@@ -98,32 +93,47 @@ protected:
         return QString::fromStdString(created.json().value("id", ""));
     }
 
-    static inline DemoServer* server_ = nullptr;
+    // A server of its own for each test, so that the ballots it holds are
+    // those of the test's profile.
+    std::unique_ptr<DemoServer> server_ = std::make_unique<DemoServer>();
     QTemporaryDir dataDir_;
 };
 
-TEST_F(CliSessionTest, ScriptedSessionFromAnEmptyDataFolder) {
+// SERVER on the command line, in each form that --help offers.
+enum class ServerForm { ShortCode, Address };
+
+class CliScriptedSession : public CliSessionTest, public ::testing::WithParamInterface<ServerForm> {
+protected:
+    // The demo server's voting server `path` as this session names it.
+    QString serverArgument(const QString& path) const {
+        return GetParam() == ServerForm::Address ? server_->serverUrl(path) : path;
+    }
+};
+
+TEST_P(CliScriptedSession, FromAnEmptyDataFolder) {
+    const QString beta = serverArgument(kBeta);
+    const QString alpha = serverArgument(kAlpha);
     const QString id = createProfile(QStringLiteral("Anna Beispiel"));
     ASSERT_EQ(id.size(), 32);
     EXPECT_EQ(cli({QStringLiteral("profile"), QStringLiteral("list")}).out.count(id), 1);
 
     // Connecting adds the server to the profile; beta wants no registration.
-    const CliRun connected = cliOk({QStringLiteral("--json"), QStringLiteral("connect"), kBeta});
+    const CliRun connected = cliOk({QStringLiteral("--json"), QStringLiteral("connect"), beta});
     EXPECT_FALSE(connected.json().value("registration_required", true));
     EXPECT_EQ(connected.json()["key_check"], "no_participant_id");
 
-    const CliRun before = cliOk({QStringLiteral("--json"), QStringLiteral("events"), kBeta});
+    const CliRun before = cliOk({QStringLiteral("--json"), QStringLiteral("events"), beta});
     EXPECT_EQ(entryWithId(before.json(), kBudget.toStdString()).value("account", ""), "none");
 
     const QStringList budgetCodes = server_->newLotCodes(kBeta, kBudget);
     const QStringList meetingCodes = server_->newLotCodes(kAlpha, kMeeting);
     ASSERT_FALSE(budgetCodes.isEmpty());
     ASSERT_FALSE(meetingCodes.isEmpty());
-    cliOk({QStringLiteral("signin"), kBeta, kBudget, budgetCodes.first()});
+    cliOk({QStringLiteral("signin"), beta, kBudget, budgetCodes.first()});
     // The event by its short code reference, the code typed without separators.
     QString typed = meetingCodes.first();
     typed.remove(u'-');
-    cliOk({QStringLiteral("signin"), kAlpha, QStringLiteral("mv2025"), typed});
+    cliOk({QStringLiteral("signin"), alpha, QStringLiteral("mv2025"), typed});
 
     // The home screen's code field: code, event and server in one short code.
     const QStringList campCodes = server_->newLotCodes(kAlpha, QStringLiteral("jugend/zeltlager"));
@@ -134,28 +144,28 @@ TEST_F(CliSessionTest, ScriptedSessionFromAnEmptyDataFolder) {
     EXPECT_EQ(redeemed.json().value("event", ""), "jugend/zeltlager");
 
     const CliRun after = cliOk(
-        {QStringLiteral("--json"), QStringLiteral("events"), kBeta, QStringLiteral("--with-code")});
+        {QStringLiteral("--json"), QStringLiteral("events"), beta, QStringLiteral("--with-code")});
     const Value budget = entryWithId(after.json(), kBudget.toStdString());
     EXPECT_EQ(budget.value("account", ""), "valid");
     EXPECT_EQ(budget.value("new", -1), budget.value("open", -2));
 
     // Consensus with a required option comment (vote 10) and a voting comment.
-    cliOk({QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("vorschlaege"),
+    cliOk({QStringLiteral("vote"), beta, kBudget, QStringLiteral("vorschlaege"),
            QStringLiteral("1=3"), QStringLiteral("2=10"), QStringLiteral("3=abstain"),
            QStringLiteral("--comment"), QStringLiteral("Gute Vorschläge"),
            QStringLiteral("--option-comment"), QStringLiteral("2=Dringend nötig")});
-    cliOk({QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("radweg"),
-           QStringLiteral("1=yes")});
+    cliOk(
+        {QStringLiteral("vote"), beta, kBudget, QStringLiteral("radweg"), QStringLiteral("1=yes")});
     // Single and multiple choice, and a scale whose every option wants a comment.
-    cliOk({QStringLiteral("vote"), kAlpha, kMeeting, QStringLiteral("vorstand"),
+    cliOk({QStringLiteral("vote"), alpha, kMeeting, QStringLiteral("vorstand"),
            QStringLiteral("2=x")});
-    cliOk({QStringLiteral("vote"), kAlpha, kMeeting, QStringLiteral("beirat"),
-           QStringLiteral("1=x"), QStringLiteral("4=x")});
-    cliOk({QStringLiteral("vote"), kAlpha, kMeeting, QStringLiteral("termin"),
-           QStringLiteral("1=0"), QStringLiteral("2=4"), QStringLiteral("3=abstain"),
-           QStringLiteral("--option-comment"), QStringLiteral("1=passt"),
-           QStringLiteral("--option-comment"), QStringLiteral("2=zu heiß"),
-           QStringLiteral("--option-comment"), QStringLiteral("3=egal")});
+    cliOk({QStringLiteral("vote"), alpha, kMeeting, QStringLiteral("beirat"), QStringLiteral("1=x"),
+           QStringLiteral("4=x")});
+    cliOk({QStringLiteral("vote"), alpha, kMeeting, QStringLiteral("termin"), QStringLiteral("1=0"),
+           QStringLiteral("2=4"), QStringLiteral("3=abstain"), QStringLiteral("--option-comment"),
+           QStringLiteral("1=passt"), QStringLiteral("--option-comment"),
+           QStringLiteral("2=zu heiß"), QStringLiteral("--option-comment"),
+           QStringLiteral("3=egal")});
 
     const Value betaBallots = server_->ballots(kBeta);
     const std::vector<Value> proposals =
@@ -176,21 +186,21 @@ TEST_F(CliSessionTest, ScriptedSessionFromAnEmptyDataFolder) {
 
     // The voted marks, then a second ballot that replaces the first.
     const CliRun votings =
-        cliOk({QStringLiteral("--json"), QStringLiteral("votings"), kBeta, kBudget});
+        cliOk({QStringLiteral("--json"), QStringLiteral("votings"), beta, kBudget});
     EXPECT_TRUE(entryWithId(votings.json()["active"], "vorschlaege").value("voted", false));
     EXPECT_TRUE(entryWithId(votings.json()["active"], "radweg").value("voted", false));
     EXPECT_FALSE(entryWithId(votings.json()["past"], "vorjahr").is_null());
     EXPECT_TRUE(
-        cliOk({QStringLiteral("votings"), kBeta, kBudget}).out.contains(QStringLiteral("✓")));
+        cliOk({QStringLiteral("votings"), beta, kBudget}).out.contains(QStringLiteral("✓")));
     cliOk(
-        {QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("radweg"), QStringLiteral("1=no")});
+        {QStringLiteral("vote"), beta, kBudget, QStringLiteral("radweg"), QStringLiteral("1=no")});
     const std::vector<Value> cycleLane =
         ballotsFor(server_->ballots(kBeta), kBudget, QStringLiteral("radweg"));
     ASSERT_EQ(cycleLane.size(), 1u);
     EXPECT_EQ(voteOf(cycleLane[0], "1")["vote"], 0);
 
     // The seeded result of a finished multiple choice voting.
-    const CliRun results = cliOk({QStringLiteral("--json"), QStringLiteral("results"), kBeta,
+    const CliRun results = cliOk({QStringLiteral("--json"), QStringLiteral("results"), beta,
                                   kBudget, QStringLiteral("vorjahr")});
     EXPECT_EQ(results.json()["participants"], 154);
     EXPECT_EQ(results.json()["invalid"], 3);
@@ -199,7 +209,7 @@ TEST_F(CliSessionTest, ScriptedSessionFromAnEmptyDataFolder) {
     EXPECT_TRUE(trees["indicator"]["highest"].get<bool>());
     EXPECT_FALSE(entryWithId(results.json()["options"], "2")["indicator"]["highest"].get<bool>());
     const CliRun resultText =
-        cliOk({QStringLiteral("results"), kBeta, kBudget, QStringLiteral("vorjahr")});
+        cliOk({QStringLiteral("results"), beta, kBudget, QStringLiteral("vorjahr")});
     EXPECT_TRUE(resultText.out.contains(QStringLiteral("Abgegebene Stimmzettel: 154")));
 
     // Export, delete, import: the same profile with its event accounts.
@@ -214,9 +224,15 @@ TEST_F(CliSessionTest, ScriptedSessionFromAnEmptyDataFolder) {
     const CliRun mine = cliOk({QStringLiteral("--json"), QStringLiteral("my-events")});
     ASSERT_EQ(mine.json().size(), 3u);
     const CliRun again =
-        cliOk({QStringLiteral("--json"), QStringLiteral("votings"), kBeta, kBudget});
+        cliOk({QStringLiteral("--json"), QStringLiteral("votings"), beta, kBudget});
     EXPECT_TRUE(entryWithId(again.json()["active"], "radweg").value("voted", false));
 }
+
+INSTANTIATE_TEST_SUITE_P(ServerForms, CliScriptedSession,
+                         ::testing::Values(ServerForm::ShortCode, ServerForm::Address),
+                         [](const ::testing::TestParamInfo<ServerForm>& info) {
+                             return info.param == ServerForm::Address ? "Address" : "ShortCode";
+                         });
 
 TEST_F(CliSessionTest, FailuresEndWithTheirExitStatus) {
     createProfile(QStringLiteral("Bernd"));
@@ -242,7 +258,7 @@ TEST_F(CliSessionTest, FailuresEndWithTheirExitStatus) {
     const QStringList codes = server_->newLotCodes(kBeta, kBudget);
     ASSERT_FALSE(codes.isEmpty());
     cliOk({QStringLiteral("signin"), kBeta, kBudget, codes.first()});
-    const auto ballotCount = [] { return server_->ballots(kBeta).size(); };
+    const auto ballotCount = [this] { return server_->ballots(kBeta).size(); };
     const std::size_t ballotsBefore = ballotCount();
 
     struct Case {
