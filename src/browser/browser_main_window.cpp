@@ -70,3 +70,8 @@ BrowserMainWindow::BrowserMainWindow(const QUrl& url, QWidget* parent) : QMainWi
     address_->setText(url.toString());
     view_->load(url);
 }
+
+BrowserMainWindow::~BrowserMainWindow() {
+    // The page goes before the profile it uses.
+    delete view_;
+}

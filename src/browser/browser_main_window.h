@@ -14,6 +14,7 @@ class BrowserMainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit BrowserMainWindow(const QUrl& url, QWidget* parent = nullptr);
+    ~BrowserMainWindow() override;
 
     [[nodiscard]] QWebEngineView* view() const { return view_; }
 

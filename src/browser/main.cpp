@@ -10,24 +10,23 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
 int main(int argc, char** argv) {
-    std::vector<char*> arguments(argv, argv + argc);
 #ifdef Q_OS_UNIX
     // Chromium refuses to start as root with its sandbox on; a normal user
     // keeps the sandbox.
-    static char noSandbox[] = "--no-sandbox";
     if (geteuid() == 0) {
-        arguments.push_back(noSandbox);
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--no-sandbox")) {
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
+        }
     }
 #endif
-    int count = int(arguments.size());
-    QApplication app(count, arguments.data());
+    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trelvo-browser"));
 
     QCommandLineParser parser;
@@ -39,7 +38,7 @@ int main(int argc, char** argv) {
         QStringLiteral("Beenden, sobald die Standardeingabe geschlossen wird"));
     parser.addOption(exitWithStdin);
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("Die zu öffnende Adresse"));
-    // Chromium's own switches (--no-sandbox and others) pass through.
+    // Chromium's own switches pass through.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     parser.parse(QApplication::arguments());
     if (parser.isSet(QStringLiteral("help"))) {
