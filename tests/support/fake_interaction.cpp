@@ -136,3 +136,10 @@ QCoro::Task<std::optional<QString>> FakeInteraction::pickFileToSave(QString /*ti
 void FakeInteraction::bringToFront() {
     ++broughtToFront;
 }
+
+std::unique_ptr<BrowserWindow> FakeInteraction::newBrowserWindow() {
+    auto window = std::make_unique<FakeBrowserWindow>();
+    window->onCloseRequest = [this] { ++browserCloseRequests; };
+    browserWindows.emplace_back(window.get());
+    return window;
+}

@@ -3,6 +3,9 @@
 // and message bar a controller asks for and answers at once from a script.
 
 #include "controller/interaction.h"
+#include "support/fake_browser_window.h"
+
+#include <QPointer>
 
 #include <QString>
 #include <QStringList>
@@ -55,6 +58,10 @@ public:
     QStringList clipboard;
     QStringList openedUrls;
     int broughtToFront = 0;
+    // Every browser window handed out (FakeBrowserWindow), while it lives.
+    std::vector<QPointer<FakeBrowserWindow>> browserWindows;
+    // How often the program closed one of them.
+    int browserCloseRequests = 0;
 
     // The names of the pushed pages, in order.
     [[nodiscard]] QStringList pushedNames() const;
@@ -90,6 +97,7 @@ public:
     QCoro::Task<std::optional<QString>> pickFileToSave(QString title,
                                                        QString suggestedName) override;
     void bringToFront() override;
+    [[nodiscard]] std::unique_ptr<BrowserWindow> newBrowserWindow() override;
 
 private:
     std::optional<QString> _nextFile();

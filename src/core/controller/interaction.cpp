@@ -1,9 +1,19 @@
 #include "controller/interaction.h"
 
+#include "controller/browser_window.h"
+
 namespace {
 Interaction* currentPort = nullptr;
 }
 
-Interaction* Interaction::current() { return currentPort; }
+Interaction* Interaction::current() {
+    return currentPort;
+}
 
-void Interaction::setCurrent(Interaction* port) { currentPort = port; }
+void Interaction::setCurrent(Interaction* port) {
+    currentPort = port;
+}
+
+std::unique_ptr<BrowserWindow> Interaction::newBrowserWindow() {
+    return nullptr;
+}

@@ -5,6 +5,8 @@
 
 #include "utils/result.h"
 
+class BrowserWindow;
+
 #include <QString>
 #include <QStringList>
 
@@ -65,4 +67,8 @@ public:
 
     // Shows the window and gives it the focus (desktop).
     virtual void bringToFront() = 0;
+
+    // A new, not yet opened browser window for identity verification; none
+    // where this front end has no such window.
+    [[nodiscard]] virtual std::unique_ptr<BrowserWindow> newBrowserWindow();
 };

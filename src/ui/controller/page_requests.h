@@ -81,6 +81,15 @@ struct ServerUserManagerPageRequest : PageRequest {
     std::shared_ptr<ApiServer> server;
 };
 
+// The automatic identity verification on a server, through its
+// verification service in a browser window.
+struct KeyManagerPageRequest : PageRequest {
+    explicit KeyManagerPageRequest(std::shared_ptr<ApiServer> server) : server(std::move(server)) {}
+    [[nodiscard]] QString pageName() const override { return QStringLiteral("KeyManagerPage"); }
+
+    std::shared_ptr<ApiServer> server;
+};
+
 // The votings of an event, for the event account that takes part in it.
 struct VotingListPageRequest : PageRequest {
     VotingListPageRequest(std::shared_ptr<Account> account, std::shared_ptr<ApiServer> server,

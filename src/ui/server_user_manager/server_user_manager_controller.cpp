@@ -1,12 +1,21 @@
 #include "ui/server_user_manager/server_user_manager_controller.h"
 
+#include "controller/interaction.h"
 #include "controller/main_controller.h"
 #include "objects/wallet.h"
+#include "ui/controller/page_requests.h"
+#include "ui/home/index_controller.h"
 #include "utils/log.h"
 
 #include <QPointer>
 
+#include <exception>
+
 ServerUserManagerController::ServerUserManagerController(QObject* parent) : QObject(parent) {}
+
+void ServerUserManagerController::updateMe() {
+    Q_EMIT changed();
+}
 
 void ServerUserManagerController::initController(std::shared_ptr<ApiServer> server) {
     Log::d(tag, QStringLiteral("initController"));
@@ -25,23 +34,62 @@ QCoro::Task<> ServerUserManagerController::onManualRegistration() {
     if (main == nullptr || !main->wallet || !main->wallet->walletAccount || !apiServer) {
         serverResponse = ServerResponse{};
         serverResponse.setErrorMessage(QStringLiteral("Wallet not encrypted"));
+        updateMe();
         co_return;
     }
     serverResponse = ServerResponse::busyResponse();
-    Q_EMIT changed();
+    updateMe();
     const std::shared_ptr<Account> account = main->wallet->walletAccount;
     account->credential = verificationCodeText;
     account->userId = participantIdText;
     QPointer<ServerUserManagerController> self(this);
-    ServerResponse answer = co_await account->submitIdToServer(apiServer);
+    const std::shared_ptr<ApiServer> server = apiServer;
+    ServerResponse answer = co_await account->submitIdToServer(server);
+    const bool accepted = answer.isOk(QStringLiteral("onManualRegistration"));
+    if (accepted) {
+        if (MainController* current = MainController::to()) {
+            current->onWalletChanged(true);
+        }
+        account->pubKeysOnServerValid = true;
+    } else {
+        // An id the server did not accept must not reach the profile with
+        // its next save; the fields keep what was typed for a correction.
+        account->credential.reset();
+        account->userId.reset();
+    }
     if (!self) {
         co_return;
     }
     serverResponse = std::move(answer);
-    if (serverResponse.isOk(QStringLiteral("onManualRegistration"))) {
-        main->onWalletChanged(true);
-        account->pubKeysOnServerValid = true;
+    serverResponse.busy = false;
+    if (accepted) {
         registered = true;
+        if (IndexController* home = IndexController::to()) {
+            home->updateMe();
+        }
     }
-    Q_EMIT changed();
+    updateMe();
+}
+
+QCoro::Task<> ServerUserManagerController::onGoToServerUserManagerPage() {
+    Interaction* ui = Interaction::current();
+    if (ui == nullptr || !apiServer) {
+        Log::w(tag, QStringLiteral("onGoToServerUserManagerPage: no screen or no server"));
+        co_return;
+    }
+    try {
+        (void)co_await ui->push(std::make_shared<KeyManagerPageRequest>(apiServer));
+    } catch (const std::exception& exception) {
+        Log::e(tag, QStringLiteral("onGoToServerUserManagerPage: ") +
+                        QString::fromUtf8(exception.what()));
+    }
+}
+
+void ServerUserManagerController::goToIndexPage() {
+    if (IndexController* home = IndexController::to()) {
+        home->updateMe();
+    }
+    if (Interaction* ui = Interaction::current()) {
+        ui->replaceWithHome();
+    }
 }

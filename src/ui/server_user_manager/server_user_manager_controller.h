@@ -1,6 +1,7 @@
 #pragma once
-// Registers the profile's own account on a server by hand, with a participant
-// id and a verification code obtained elsewhere.
+// The registration screen's controller: registers the profile's own account
+// on a server by hand, with a participant id and a verification code obtained
+// elsewhere, or leads on to the automatic verification.
 
 #include "objects/api_server.h"
 #include "objects/server_response.h"
@@ -31,6 +32,11 @@ public:
     // Submits the own account's keys with the entries; `registered` tells the
     // outcome, `serverResponse` the error.
     QCoro::Task<> onManualRegistration();
+    // Opens the verification screen for the server on top.
+    QCoro::Task<> onGoToServerUserManagerPage();
+    // A new home screen in place of every open screen.
+    void goToIndexPage();
+    void updateMe();
 
 Q_SIGNALS:
     void changed();

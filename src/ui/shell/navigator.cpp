@@ -1,5 +1,6 @@
 #include "ui/shell/navigator.h"
 
+#include "controller/browser_window.h"
 #include "ui/controller/page_requests.h"
 #include "ui/shell/page.h"
 #include "ui/shell/page_factory.h"
@@ -317,4 +318,8 @@ void Navigator::bringToFront() {
     win->show();
     win->raise();
     win->activateWindow();
+}
+
+std::unique_ptr<BrowserWindow> Navigator::newBrowserWindow() {
+    return std::make_unique<BrowserWindowProcess>();
 }

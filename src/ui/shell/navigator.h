@@ -68,6 +68,8 @@ public:
     QCoro::Task<std::optional<QString>> pickFileToSave(QString title,
                                                        QString suggestedName) override;
     void bringToFront() override;
+    // The trelvo-browser program, in its own process.
+    [[nodiscard]] std::unique_ptr<BrowserWindow> newBrowserWindow() override;
 
 Q_SIGNALS:
     // The top page changed (pushed, closed or replaced).

@@ -38,6 +38,7 @@ PageFactory& PageFactory::instance() {
         registerHomePages(all);
         registerWalletPages(all);
         registerApiServerPages(all);
+        registerServerUserManagerPages(all);
         registerAppUpdatePages(all);
         registerEventPages(all);
         registerVotingListPages(all);

@@ -41,6 +41,7 @@ private:
 void registerHomePages(PageFactory& factory);
 void registerWalletPages(PageFactory& factory);
 void registerApiServerPages(PageFactory& factory);
+void registerServerUserManagerPages(PageFactory& factory);
 void registerAppUpdatePages(PageFactory& factory);
 void registerEventPages(PageFactory& factory);
 void registerVotingListPages(PageFactory& factory);

@@ -1,0 +1,143 @@
+#pragma once
+// The setting of the registration and verification screens' tests: the
+// demo server, a new unlocked profile made current, and a shown window whose
+// browser windows are fakes (the real trelvo-browser has a test of its own).
+// The home screen is a stand-in; it has tests of its own.
+
+#include "core/objects/profile_test_support.h"
+#include "support/demo_server.h"
+#include "support/fake_browser_window.h"
+#include "support/gui/screenshot.h"
+#include "support/scoped_env.h"
+#include "ui/controller/page_requests.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/page.h"
+#include "ui/shell/page_factory.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/theme.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+// The window, with fake browser windows.
+class FakeBrowserNavigator : public Navigator {
+public:
+    std::unique_ptr<BrowserWindow> newBrowserWindow() override {
+        auto window = std::make_unique<FakeBrowserWindow>();
+        window->onCloseRequest = [this] { ++closeRequests; };
+        windows.emplace_back(window.get());
+        return window;
+    }
+    std::vector<QPointer<FakeBrowserWindow>> windows;
+    int closeRequests = 0;
+};
+
+class StandInPage : public Page {
+public:
+    explicit StandInPage(const QString& title) {
+        auto* layout = new QVBoxLayout(this);
+        auto* bar = new MyAppBar(title);
+        setAppBar(bar);
+        layout->addWidget(bar);
+        layout->addStretch(1);
+    }
+};
+
+class VerificationScreensTest : public ::testing::Test {
+protected:
+    static inline const QString kPassword = QStringLiteral("Anna-2026!");
+
+    static void SetUpTestSuite() {
+        Theme::apply(*qobject_cast<QApplication*>(qApp));
+        PageFactory::instance().add(QStringLiteral("IndexPage"), [](const auto&) -> Page* {
+            return new StandInPage(QStringLiteral("Home"));
+        });
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
+        ASSERT_TRUE(home.controller->onWalletDecrypted(wallet));
+        Interaction::setCurrent(&nav);
+        nav.resize(1000, 760);
+        nav.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&nav));
+        nav.setRoot(PageFactory::instance().build(std::make_shared<IndexPageRequest>()));
+        firstHome = nav.top();
+    }
+
+    void TearDown() override { Interaction::setCurrent(nullptr); }
+
+    static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+        return QTest::qWaitFor(done, ms);
+    }
+
+    // A server as the home screen hands it over: its details fetched.
+    [[nodiscard]] std::shared_ptr<ApiServer> server(const QString& path) const {
+        auto server = std::make_shared<ApiServer>(demo.serverUrl(path));
+        EXPECT_TRUE(
+            QCoro::waitFor(server->requestServerDetails(nullptr)).isOk(QStringLiteral("test")));
+        return server;
+    }
+
+    // Opens the screen of `request` on top of the home screen.
+    template <typename Request>
+    void open(const std::shared_ptr<ApiServer>& server) {
+        pushing =
+            std::make_unique<QCoro::Task<std::any>>(nav.push(std::make_shared<Request>(server)));
+    }
+
+    // The visible button with this text on the top screen.
+    [[nodiscard]] QPushButton* button(const QString& text) const {
+        for (QPushButton* found : nav.top()->findChildren<QPushButton*>()) {
+            if (found->text() == text && found->isVisible()) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    // The user logs in on the log-in page shown in the window at `loginUrl`.
+    void logInAt(const QString& loginUrl, const QString& user) const {
+        const QUrl login(loginUrl);
+        const QString session = QUrlQuery(login).queryItemValue(QStringLiteral("session"));
+        const DemoServer::Reply reply = demo.request(
+            "POST", login.adjusted(QUrl::RemoveQuery).toString(),
+            QStringLiteral("session=%1&username=%2&password=demo").arg(session, user).toUtf8(),
+            "application/x-www-form-urlencoded");
+        ASSERT_EQ(reply.status, 303);
+    }
+
+    // The profile as stored on disk, read back.
+    [[nodiscard]] std::shared_ptr<Wallet> storedWallet() const {
+        auto stored = Wallet::fromYaml(
+            home.controller->getYamlWallet(wallet->walletAccount->walledId()).value_or(QString()));
+        EXPECT_TRUE(stored);
+        return stored;
+    }
+
+    DemoServer demo;
+    ScopedEnv caFile{"TRELVO_CA_FILE", demo.caFile().toUtf8()};
+    ProfileHome home;
+    std::shared_ptr<Wallet> wallet = newUnlockedWallet(QStringLiteral("Anna"), kPassword);
+    FakeBrowserNavigator nav;
+    std::unique_ptr<QCoro::Task<std::any>> pushing;
+    // The home screen the test began on; a new home screen replaces it.
+    QPointer<Page> firstHome;
+};
