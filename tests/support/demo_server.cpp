@@ -219,13 +219,7 @@ DemoServer::VerifiedLogin DemoServer::logInAtVerificationService(const QString& 
                             nullptr, false);
     };
     const Value start = json(request("GET", keyManagerUrl));
-    const QUrl login(toQString(start.value("redirect", Value())));
-    const QString session = QUrlQuery(login).queryItemValue(QStringLiteral("session"));
-    const Reply loggedIn =
-        request("POST", login.adjusted(QUrl::RemoveQuery).toString(),
-                QStringLiteral("session=%1&username=%2&password=demo").arg(session, user).toUtf8(),
-                "application/x-www-form-urlencoded");
-    if (loggedIn.status != 303) {
+    if (!logInOnLoginPage(toQString(start.value("redirect", Value())), user)) {
         return {};
     }
     Value status = json(request("GET", toQString(start.value("url_status", Value()))));
@@ -234,4 +228,14 @@ DemoServer::VerifiedLogin DemoServer::logInAtVerificationService(const QString& 
     }
     return {toQString(status.value("participant_id", Value())),
             toQString(status.value("credential", Value()))};
+}
+
+bool DemoServer::logInOnLoginPage(const QString& loginUrl, const QString& user) const {
+    const QUrl login(loginUrl);
+    const QString session = QUrlQuery(login).queryItemValue(QStringLiteral("session"));
+    const Reply loggedIn =
+        request("POST", login.adjusted(QUrl::RemoveQuery).toString(),
+                QStringLiteral("session=%1&username=%2&password=demo").arg(session, user).toUtf8(),
+                "application/x-www-form-urlencoded");
+    return loggedIn.status == 303;
 }

@@ -104,6 +104,9 @@ public:
     };
     [[nodiscard]] VerifiedLogin logInAtVerificationService(const QString& keyManagerUrl,
                                                            const QString& user) const;
+    // Posts the log-in form of the page at `loginUrl` (the address a browser
+    // window was given, with its session) as `user`; true when it took.
+    [[nodiscard]] bool logInOnLoginPage(const QString& loginUrl, const QString& user) const;
 
 private:
     [[nodiscard]] Value _admin(const QByteArray& method, const QString& what,

@@ -41,6 +41,14 @@ private:
     ScopedEnv dataDirEnv_;
 };
 
+// The profile `wallet` as the profile store holds it, read back (still locked).
+inline std::shared_ptr<Wallet> storedProfile(const MainController& main, const Wallet& wallet) {
+    auto stored =
+        Wallet::fromYaml(main.getYamlWallet(wallet.walletAccount->walledId()).value_or(QString()));
+    EXPECT_TRUE(stored);
+    return stored;
+}
+
 // A new profile as the creation screen makes it: own account with fresh keys
 // encrypted with the password, unlocked.
 inline std::shared_ptr<Wallet> newUnlockedWallet(const QString& name, const QString& password) {

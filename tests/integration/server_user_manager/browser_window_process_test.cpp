@@ -11,6 +11,7 @@
 #include "support/demo_server.h"
 #include "support/fake_interaction.h"
 #include "support/scoped_env.h"
+#include "support/verification_profile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,7 +78,7 @@ public:
     }
 };
 
-class RealBrowser : public ::testing::Test {
+class RealBrowser : public ::testing::Test, protected VerificationProfile {
 protected:
     void SetUp() override {
         ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
@@ -104,14 +105,9 @@ protected:
         })) << demo.log().right(3000).toStdString();
     }
 
-    DemoServer demo;
-    ScopedEnv caFile{"TRELVO_CA_FILE", demo.caFile().toUtf8()};
     XvfbDisplay x;
     ScopedEnv display{"DISPLAY", x.display().toUtf8()};
     ScopedEnv platform{"QT_QPA_PLATFORM", "xcb"};
-    ProfileHome home;
-    std::shared_ptr<Wallet> wallet =
-        newUnlockedWallet(QStringLiteral("Anna"), QStringLiteral("Geheim-2026!"));
     RealBrowserInteraction ui;
     std::shared_ptr<ApiServer> server;
     KeyManagerPageController controller;
@@ -121,18 +117,12 @@ protected:
 };
 
 TEST_F(RealBrowser, LogInInTheWindowRegistersTheProfileAndTheWindowCloses) {
-    const QUrl login(loginUrl);
-    const DemoServer::Reply reply =
-        demo.request("POST", login.adjusted(QUrl::RemoveQuery).toString(),
-                     QStringLiteral("session=%1&username=anna&password=demo").arg(session).toUtf8(),
-                     "application/x-www-form-urlencoded");
-    ASSERT_EQ(reply.status, 303);
+    ASSERT_TRUE(demo.logInOnLoginPage(loginUrl, QStringLiteral("anna")));
 
     ASSERT_TRUE(waitUntil([this] { return controller.regStatus == RegStatus::finish; }));
     EXPECT_TRUE(waitUntil([this] { return !processRuns(pid); }, 10000));
     EXPECT_EQ(controller.desktopWebView(), nullptr);
-    const auto stored = Wallet::fromYaml(
-        home.controller->getYamlWallet(wallet->walletAccount->walledId()).value_or(QString()));
+    const auto stored = storedWallet();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->walletAccount->userId, QStringLiteral("anna-2026"));
 }

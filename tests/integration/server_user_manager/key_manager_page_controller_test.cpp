@@ -12,6 +12,7 @@
 #include "support/https_test_server.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
+#include "support/verification_profile.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -31,8 +32,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace {
-
-const QString kPassword = QStringLiteral("Geheim-2026!");
 
 // Lets the event loop run (the controller's detached work) until `done`.
 bool waitUntil(const std::function<bool()>& done, int limitMs = 20000) {
@@ -55,7 +54,7 @@ int fetches(const LogCapture& log) {
     return int(log.lines.filter(QStringLiteral("_loadDataFromKeyServer; url: ")).size());
 }
 
-class DemoVerification : public ::testing::Test {
+class DemoVerification : public ::testing::Test, protected VerificationProfile {
 protected:
     void SetUp() override {
         ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
@@ -84,27 +83,9 @@ protected:
 
     // The user logs in on the page the window shows, as its form does.
     void logInInWindow(const QString& user) const {
-        const QUrl login(loginUrl);
-        const QString session = QUrlQuery(login).queryItemValue(QStringLiteral("session"));
-        const DemoServer::Reply reply = demo.request(
-            "POST", login.adjusted(QUrl::RemoveQuery).toString(),
-            QStringLiteral("session=%1&username=%2&password=demo").arg(session, user).toUtf8(),
-            "application/x-www-form-urlencoded");
-        ASSERT_EQ(reply.status, 303);
+        ASSERT_TRUE(demo.logInOnLoginPage(loginUrl, user));
     }
 
-    // The profile as stored on disk, read back.
-    [[nodiscard]] std::shared_ptr<Wallet> storedWallet() const {
-        auto stored = Wallet::fromYaml(
-            home.controller->getYamlWallet(wallet->walletAccount->walledId()).value_or(QString()));
-        EXPECT_TRUE(stored);
-        return stored;
-    }
-
-    DemoServer demo;
-    ScopedEnv caFile{"TRELVO_CA_FILE", demo.caFile().toUtf8()};
-    ProfileHome home;
-    std::shared_ptr<Wallet> wallet = newUnlockedWallet(QStringLiteral("Anna"), kPassword);
     LogCapture log;
     FakeInteraction ui;
     std::shared_ptr<ApiServer> server;

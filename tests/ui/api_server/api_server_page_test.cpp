@@ -7,6 +7,7 @@
 #include "core/objects/profile_test_support.h"
 #include "support/demo_server.h"
 #include "support/gui/screenshot.h"
+#include "support/gui/stub_page.h"
 #include "support/scoped_env.h"
 #include "ui/controller/page_requests.h"
 #include "ui/home/index_controller.h"
@@ -31,18 +32,6 @@
 #include <memory>
 
 namespace {
-
-// Stands in for the screens around this one, which have tests of their own.
-class StubPage : public Page {
-public:
-    explicit StubPage(const QString& title) {
-        auto* layout = new QVBoxLayout(this);
-        auto* bar = new MyAppBar(title);
-        setAppBar(bar);
-        layout->addWidget(bar);
-        layout->addStretch(1);
-    }
-};
 
 bool hasLabel(QWidget* root, const QString& text) {
     for (const QLabel* label : root->findChildren<QLabel*>()) {

@@ -39,6 +39,18 @@ protected:
         return qobject_cast<EventLotPage*>(nav.top());
     }
 
+    // The sign-in for the meeting as the event list opens it, above the list
+    // of the club's events.
+    EventLotPage* openMeetingFromList(const std::shared_ptr<ApiServer>& alpha,
+                                      EventListPage*& list) {
+        list = openList(alpha);
+        if (list == nullptr) {
+            return nullptr;
+        }
+        chooseGroup(list, kVerein);
+        return tapRow(list, kMeeting);
+    }
+
     // The sign-in screen as the home screen's code entry opens it: above the
     // home screen, with a controller of its own.
     EventLotPage* openFromHome(const std::shared_ptr<ApiServer>& server, const QString& eventId) {
@@ -86,14 +98,26 @@ protected:
     }
 
     static bool busy(EventLotPage* page) { return page->controller()->serverResponse.busy; }
+
+    // Sends a code of the right form that the server never issued; the
+    // server's refusal shows in the sign-in's error bar. Yields the code.
+    static QString submitUnknownCode(EventLotPage* page) {
+        const QString body = QStringLiteral("AAAA-AAAA-AAA");
+        const QString unknown = body + QString::number(crc32(body.toUtf8())).right(1);
+        type(page, unknown);
+        EXPECT_TRUE(page->submitButton()->isEnabled());
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+        EXPECT_TRUE(
+            showsError(page, QStringLiteral("[ERROR]: Server response: Unknown lot code (24)")))
+            << page->errorBar()->message().toStdString();
+        return unknown;
+    }
 };
 
 TEST_F(EventLotPageTest, ValidCodeSignsInAndTheVotingListTakesItsPlace) {
     const auto alpha = server(QStringLiteral("alpha"));
-    EventListPage* list = openList(alpha);
-    ASSERT_NE(list, nullptr);
-    chooseGroup(list, kVerein);
-    EventLotPage* page = tapRow(list, kMeeting);
+    EventListPage* list = nullptr;
+    EventLotPage* page = openMeetingFromList(alpha, list);
     ASSERT_NE(page, nullptr);
     QPointer<EventLotPage> signIn(page);
     EXPECT_EQ(page->controller(), list->controller());  // one controller for both screens
@@ -145,14 +169,7 @@ TEST_F(EventLotPageTest, RefusedCodesShowTheServersReasonAndEnterSkipsTheCheck) 
     EventLotPage* page = openFromHome(alpha, kMeeting);
     ASSERT_NE(page, nullptr);
 
-    // A code of the right form that the server never issued.
-    const QString body = QStringLiteral("AAAA-AAAA-AAA");
-    const QString unknown = body + QString::number(crc32(body.toUtf8())).right(1);
-    type(page, unknown);
-    ASSERT_TRUE(page->submitButton()->isEnabled());
-    QTest::mouseClick(page->submitButton(), Qt::LeftButton);
-    EXPECT_TRUE(showsError(page, QStringLiteral("[ERROR]: Server response: Unknown lot code (24)")))
-        << page->errorBar()->message().toStdString();
+    const QString unknown = submitUnknownCode(page);
     EXPECT_FALSE(busy(page));
     EXPECT_EQ(page->codeField()->text(), unknown);  // kept for correcting
     EXPECT_EQ(nav.top(), page);
@@ -182,20 +199,11 @@ TEST_F(EventLotPageTest, RefusedCodesShowTheServersReasonAndEnterSkipsTheCheck) 
 // the user sees, and the code field keeps the controller's text when the
 // screen opens again for an event with another mask.
 TEST_F(EventLotPageTest, FromTheListTheSignInShowsItsErrorAndItsFieldMatchesTheController) {
-    const auto alpha = server(QStringLiteral("alpha"));
-    EventListPage* list = openList(alpha);
-    ASSERT_NE(list, nullptr);
-    chooseGroup(list, kVerein);
-    EventLotPage* page = tapRow(list, kMeeting);
+    EventListPage* list = nullptr;
+    EventLotPage* page = openMeetingFromList(server(QStringLiteral("alpha")), list);
     ASSERT_NE(page, nullptr);
 
-    const QString body = QStringLiteral("AAAA-AAAA-AAA");
-    const QString unknown = body + QString::number(crc32(body.toUtf8())).right(1);
-    type(page, unknown);
-    ASSERT_TRUE(page->submitButton()->isEnabled());
-    QTest::mouseClick(page->submitButton(), Qt::LeftButton);
-    EXPECT_TRUE(showsError(page, QStringLiteral("[ERROR]: Server response: Unknown lot code (24)")))
-        << page->errorBar()->message().toStdString();
+    submitUnknownCode(page);
     EXPECT_FALSE(list->errorBar()->isVisible());
 
     goBack();

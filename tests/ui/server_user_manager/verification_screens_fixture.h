@@ -8,7 +8,9 @@
 #include "support/demo_server.h"
 #include "support/fake_browser_window.h"
 #include "support/gui/screenshot.h"
+#include "support/gui/stub_page.h"
 #include "support/scoped_env.h"
+#include "support/verification_profile.h"
 #include "ui/controller/page_requests.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/page.h"
@@ -49,25 +51,12 @@ public:
     int closeRequests = 0;
 };
 
-class StandInPage : public Page {
-public:
-    explicit StandInPage(const QString& title) {
-        auto* layout = new QVBoxLayout(this);
-        auto* bar = new MyAppBar(title);
-        setAppBar(bar);
-        layout->addWidget(bar);
-        layout->addStretch(1);
-    }
-};
-
-class VerificationScreensTest : public ::testing::Test {
+class VerificationScreensTest : public ::testing::Test, protected VerificationProfile {
 protected:
-    static inline const QString kPassword = QStringLiteral("Anna-2026!");
-
     static void SetUpTestSuite() {
         Theme::apply(*qobject_cast<QApplication*>(qApp));
         PageFactory::instance().add(QStringLiteral("IndexPage"), [](const auto&) -> Page* {
-            return new StandInPage(QStringLiteral("Home"));
+            return new StubPage(QStringLiteral("Home"));
         });
     }
 
@@ -115,27 +104,9 @@ protected:
 
     // The user logs in on the log-in page shown in the window at `loginUrl`.
     void logInAt(const QString& loginUrl, const QString& user) const {
-        const QUrl login(loginUrl);
-        const QString session = QUrlQuery(login).queryItemValue(QStringLiteral("session"));
-        const DemoServer::Reply reply = demo.request(
-            "POST", login.adjusted(QUrl::RemoveQuery).toString(),
-            QStringLiteral("session=%1&username=%2&password=demo").arg(session, user).toUtf8(),
-            "application/x-www-form-urlencoded");
-        ASSERT_EQ(reply.status, 303);
+        ASSERT_TRUE(demo.logInOnLoginPage(loginUrl, user));
     }
 
-    // The profile as stored on disk, read back.
-    [[nodiscard]] std::shared_ptr<Wallet> storedWallet() const {
-        auto stored = Wallet::fromYaml(
-            home.controller->getYamlWallet(wallet->walletAccount->walledId()).value_or(QString()));
-        EXPECT_TRUE(stored);
-        return stored;
-    }
-
-    DemoServer demo;
-    ScopedEnv caFile{"TRELVO_CA_FILE", demo.caFile().toUtf8()};
-    ProfileHome home;
-    std::shared_ptr<Wallet> wallet = newUnlockedWallet(QStringLiteral("Anna"), kPassword);
     FakeBrowserNavigator nav;
     std::unique_ptr<QCoro::Task<std::any>> pushing;
     // The home screen the test began on; a new home screen replaces it.
