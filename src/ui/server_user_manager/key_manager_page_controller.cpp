@@ -5,6 +5,7 @@
 #include "controller/main_controller.h"
 #include "objects/wallet.h"
 #include "ui/home/index_controller.h"
+#include "ui/home/new_home_screen.h"
 #include "utils/log.h"
 
 #include <QPointer>
@@ -472,12 +473,7 @@ QCoro::Task<> KeyManagerPageController::onLogout() {
 }
 
 void KeyManagerPageController::goToIndexPage() {
-    if (IndexController* home = IndexController::to()) {
-        home->updateMe();
-    }
-    if (Interaction* ui = Interaction::current()) {
-        ui->replaceWithHome();
-    }
+    showNewHomeScreen();
 }
 
 bool KeyManagerPageController::onWillPop() {

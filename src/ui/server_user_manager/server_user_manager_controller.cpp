@@ -5,6 +5,7 @@
 #include "objects/wallet.h"
 #include "ui/controller/page_requests.h"
 #include "ui/home/index_controller.h"
+#include "ui/home/new_home_screen.h"
 #include "utils/log.h"
 
 #include <QPointer>
@@ -86,10 +87,5 @@ QCoro::Task<> ServerUserManagerController::onGoToServerUserManagerPage() {
 }
 
 void ServerUserManagerController::goToIndexPage() {
-    if (IndexController* home = IndexController::to()) {
-        home->updateMe();
-    }
-    if (Interaction* ui = Interaction::current()) {
-        ui->replaceWithHome();
-    }
+    showNewHomeScreen();
 }

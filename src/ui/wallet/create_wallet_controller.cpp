@@ -1,12 +1,11 @@
 #include "ui/wallet/create_wallet_controller.h"
 
-#include "controller/interaction.h"
 #include "controller/main_controller.h"
 #include "objects/account.h"
 #include "objects/wallet.h"
 #include "storage/record_store.h"
 #include "storage/user_box.h"
-#include "ui/home/index_controller.h"
+#include "ui/home/new_home_screen.h"
 #include "utils/log.h"
 
 #include <exception>
@@ -44,14 +43,9 @@ void CreateWalletController::onFinish() {
         return;
     }
     finished = true;
-    if (IndexController* index = IndexController::to()) {
-        index->updateMe();
-    }
     // The home screen below was drawn before the profile existed; the new
     // one starts from the unlocked profile, and nothing stays under it.
-    if (Interaction* ui = Interaction::current()) {
-        ui->replaceWithHome();
-    }
+    showNewHomeScreen();
 }
 
 void CreateWalletController::_createAndEncryptWallet(const PwdBytes& password) {
