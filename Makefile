@@ -5,6 +5,10 @@ CMAKE_FLAGS :=
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DTRELVO_WERROR=ON
 endif
+# A second build (another preset, a fresh clone) reuses what compiled before.
+ifneq ($(shell command -v ccache 2>/dev/null),)
+CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+endif
 
 .PHONY: all deps configure build test run bench sanitize format clean screenshots
 

@@ -1,7 +1,7 @@
 // Cost of the operations every request and every profile unlock pays:
 // signing and checking a message, and a key at rest in both directions.
-#include "crypt/my_aes_crypt.h"
-#include "crypt/my_ec_crypt.h"
+#include "core/crypt/my_aes_crypt.h"
+#include "core/crypt/my_ec_crypt.h"
 
 #include <benchmark/benchmark.h>
 

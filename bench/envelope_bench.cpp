@@ -1,10 +1,10 @@
 // Cost of the envelope around a 10 KB message: building and signing the
 // request text, and checking the signature of an answer of the same size.
-#include "crypt/my_ec_crypt.h"
-#include "objects/account.h"
-#include "objects/api_server.h"
-#include "protocol/http_controller.h"
-#include "protocol/yaml_writer.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/objects/account.h"
+#include "core/objects/api_server.h"
+#include "core/protocol/http_controller.h"
+#include "core/protocol/yaml_writer.h"
 
 #include <QCoro/QCoroTask>
 

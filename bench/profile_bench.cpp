@@ -1,10 +1,10 @@
 // A large profile: 1,000 event accounts on one server. Reading and writing
 // its text happens on every unlock and every change; unlocking opens 2,000
 // keys at rest.
-#include "objects/account.h"
-#include "objects/api_server.h"
-#include "objects/wallet.h"
-#include "utils/log.h"
+#include "core/objects/account.h"
+#include "core/objects/api_server.h"
+#include "core/objects/wallet.h"
+#include "core/utils/log.h"
 
 #include <benchmark/benchmark.h>
 

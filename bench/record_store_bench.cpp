@@ -1,6 +1,6 @@
 // Record store: opening a store of 10,000 records (about 5 MB), compacting
 // it, and single writes each forced to the disk.
-#include "storage/record_store.h"
+#include "core/storage/record_store.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Cost of reading an event details answer with many votings: the YAML text
 // into a map, and the map into the event model (votings, options, rules,
 // results and every inner client data text).
-#include "objects/voting_event.h"
-#include "protocol/yaml_converter.h"
-#include "utils/log.h"
+#include "core/objects/voting_event.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/utils/log.h"
 
 #include <benchmark/benchmark.h>
 

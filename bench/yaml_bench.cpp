@@ -1,8 +1,8 @@
 // Writing and reading a large server answer: an event list of 1,000 events
 // (about 1 MB of YAML), against the bare event parse of the YAML library.
 
-#include "protocol/yaml_converter.h"
-#include "protocol/yaml_writer.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/protocol/yaml_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <libfyaml.h>

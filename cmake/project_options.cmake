@@ -7,6 +7,8 @@ target_compile_definitions(trelvo_options INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_NO_KEYWORDS
   TRELVO_VERSION="${PROJECT_VERSION}")
+# One include root: every project header is named from src/ ("core/objects/wallet.h").
+target_include_directories(trelvo_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(trelvo_options INTERFACE -Wall -Wextra -Wpedantic -fcoroutines)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -28,21 +30,45 @@ elseif(MSVC)
   endif()
 endif()
 
-# One static library per source folder, sources found by glob so that new
-# files need no edit here. `deps` are the libraries it links publicly.
+# One static library per source folder, its sources found by glob so that new
+# files need no edit here. DEPS are the libraries it links publicly.
+# MAY_INCLUDE names the source folders (below src/) whose headers its files
+# may include; every other project include fails the build, and so does a
+# Qt Widgets header unless WIDGETS is given. That keeps the layers' direction:
+# a folder cannot reach one above it, so no circle can form.
 function(trelvo_add_folder_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    ${folder}/*.cpp ${folder}/*.h)
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  if(sources)
-    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
-    add_library(${name} STATIC ${all})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src/core ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC trelvo_options ${ARG_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src/core ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE trelvo_options ${ARG_DEPS})
+  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS;MAY_INCLUDE;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+  foreach(pattern ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC trelvo_options ${ARG_DEPS})
+  trelvo_check_includes(${name} ${folder} "${sources}" "${ARG_MAY_INCLUDE}" ${ARG_WIDGETS})
+endfunction()
+
+# Checks the includes of `sources` (see trelvo_add_folder_library) before
+# `target` compiles. Programs use it for their own folder as well.
+function(trelvo_check_includes target folder sources may_include)
+  set(widgets_allowed OFF)
+  if(ARGN)
+    set(widgets_allowed ON)
   endif()
+  file(RELATIVE_PATH own ${PROJECT_SOURCE_DIR}/src ${folder})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.includes_checked)
+  set(rules ${CMAKE_CURRENT_BINARY_DIR}/${target}.include_rules.cmake)
+  file(CONFIGURE OUTPUT ${rules} CONTENT
+"set(SOURCES \"${sources}\")
+set(ALLOWED \"${own};${may_include}\")
+set(WIDGETS_ALLOWED ${widgets_allowed})
+set(WIDGETS_DIR \"${TRELVO_QT_WIDGETS_DIR}\")
+")
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DRULES=${rules} -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+    DEPENDS ${sources} ${rules} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+    COMMENT "Checking the includes of ${own}"
+    VERBATIM)
+  add_custom_target(${target}_includes DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_includes)
 endfunction()

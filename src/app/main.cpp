@@ -1,13 +1,13 @@
 // trelvo-client: the desktop voting client.
-#include "controller/check_for_update.h"
-#include "controller/controller_registry.h"
-#include "controller/main_controller.h"
-#include "storage/record_store.h"
-#include "ui/home/index_controller.h"
+#include "controllers/home/index_controller.h"
+#include "core/controller/check_for_update.h"
+#include "core/controller/controller_registry.h"
+#include "core/controller/main_controller.h"
+#include "core/storage/record_store.h"
+#include "core/utils/log.h"
+#include "core/utils/process_hardening.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/theme.h"
-#include "utils/log.h"
-#include "utils/process_hardening.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

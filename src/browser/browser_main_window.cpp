@@ -1,4 +1,4 @@
-#include "browser_main_window.h"
+#include "browser/browser_main_window.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // that window is closed. trelvo-client starts it for the identity
 // verification; with --exit-with-stdin it also ends when the client closes
 // its standard input (or dies), so no window outlives the client.
-#include "browser_main_window.h"
+#include "browser/browser_main_window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

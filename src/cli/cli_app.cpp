@@ -3,25 +3,25 @@
 #include "cli/cli_failure.h"
 #include "cli/password_prompt.h"
 #include "cli/text_table.h"
-#include "controller/controller_registry.h"
-#include "controller/main_controller.h"
-#include "objects/api_server.h"
-#include "objects/error_message.h"
-#include "objects/voting_event.h"
-#include "objects/voting_type.h"
-#include "objects/wallet.h"
-#include "storage/record_store.h"
-#include "ui/event/event_controller.h"
-#include "ui/home/index_controller.h"
-#include "ui/home/short_code_controller.h"
-#include "ui/server_user_manager/server_user_manager_controller.h"
-#include "ui/voting/voting_controller.h"
-#include "ui/voting/voting_result_controller.h"
-#include "ui/wallet/create_wallet_controller.h"
-#include "ui/wallet/decrypt_wallet_controller.h"
-#include "ui/wallet/import_controller.h"
-#include "utils/constants.h"
-#include "utils/masked_input_formatter.h"
+#include "controllers/event/event_controller.h"
+#include "controllers/home/index_controller.h"
+#include "controllers/home/short_code_controller.h"
+#include "controllers/server_user_manager/server_user_manager_controller.h"
+#include "controllers/voting/voting_controller.h"
+#include "controllers/voting/voting_result_controller.h"
+#include "controllers/wallet/create_wallet_controller.h"
+#include "controllers/wallet/decrypt_wallet_controller.h"
+#include "controllers/wallet/import_controller.h"
+#include "core/controller/controller_registry.h"
+#include "core/controller/main_controller.h"
+#include "core/objects/api_server.h"
+#include "core/objects/error_message.h"
+#include "core/objects/voting_event.h"
+#include "core/objects/voting_type.h"
+#include "core/objects/wallet.h"
+#include "core/storage/record_store.h"
+#include "core/utils/constants.h"
+#include "core/utils/masked_input_formatter.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -495,7 +495,7 @@ QCoro::Task<std::shared_ptr<ApiServer>> CliApp::_resolveServer(QString text) {
     // their participant ids are only usable once decrypted.
     if (const std::shared_ptr<Wallet> wallet = main_->wallet) {
         if (auto known = wallet->getServerByUrl(found->url)) {
-            known->loadAccountsFromWallet();
+            known->loadAccountsFromWallet(MainController::currentWallet());
             if (known->shortCode.isEmpty()) {
                 known->shortCode = found->shortCode;
             }

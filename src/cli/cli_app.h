@@ -5,8 +5,8 @@
 
 #include "cli/cli_arguments.h"
 #include "cli/terminal_interaction.h"
-#include "protocol/value.h"
-#include "utils/secret_bytes.h"
+#include "core/protocol/value.h"
+#include "core/utils/secret_bytes.h"
 
 #include <QString>
 #include <QStringList>

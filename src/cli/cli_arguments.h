@@ -2,7 +2,7 @@
 // The command line of trelvo-cli: global options, the command words, its
 // positional arguments and its options, checked against what each command takes.
 
-#include "utils/result.h"
+#include "core/utils/result.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // trelvo-cli: the voting client on the command line.
 #include "cli/cli_app.h"
 #include "cli/cli_arguments.h"
-#include "controller/controller_registry.h"
-#include "utils/log.h"
-#include "utils/process_hardening.h"
+#include "core/controller/controller_registry.h"
+#include "core/utils/log.h"
+#include "core/utils/process_hardening.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -2,7 +2,7 @@
 // Reads a password without showing it: from the terminal with echo off, or
 // as one line of standard input. Never from the command line or environment.
 
-#include "utils/secret_bytes.h"
+#include "core/utils/secret_bytes.h"
 
 #include <QString>
 

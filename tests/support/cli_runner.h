@@ -2,7 +2,7 @@
 // Runs the real trelvo-cli binary on a data folder, with its password (and
 // anything else) on standard input.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 
 #include <QProcessEnvironment>
 #include <QString>

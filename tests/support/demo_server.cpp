@@ -1,6 +1,6 @@
 #include "support/demo_server.h"
 
-#include "protocol/yaml_converter.h"
+#include "core/protocol/yaml_converter.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

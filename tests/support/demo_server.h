@@ -5,9 +5,9 @@
 // and look at what the server received, and stops with the fixture (the
 // server also stops by itself when the test process dies).
 
-#include "crypt/my_ec_crypt.h"
-#include "objects/api_server.h"
-#include "protocol/value.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/objects/api_server.h"
+#include "core/protocol/value.h"
 
 #include <QByteArray>
 #include <QProcess>

@@ -2,7 +2,7 @@
 // Captures the program's log lines while it lives, as bytes (exactly as
 // written, colour escapes included) and as text.
 
-#include "utils/log.h"
+#include "core/utils/log.h"
 
 #include <QByteArrayList>
 #include <QString>

@@ -3,8 +3,8 @@
 // trusted, a started main controller on a fresh data folder, and a new
 // profile, unlocked but not yet current.
 
-#include "core/objects/profile_test_support.h"
 #include "support/demo_server.h"
+#include "support/profile_test_support.h"
 #include "support/scoped_env.h"
 
 #include <QString>

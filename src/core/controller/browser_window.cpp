@@ -1,6 +1,6 @@
-#include "controller/browser_window.h"
+#include "core/controller/browser_window.h"
 
-#include "utils/log.h"
+#include "core/utils/log.h"
 
 #include <QCoreApplication>
 #include <QDir>

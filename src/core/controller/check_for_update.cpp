@@ -1,11 +1,11 @@
-#include "controller/check_for_update.h"
+#include "core/controller/check_for_update.h"
 
-#include "controller/file_read.h"
-#include "controller/main_controller.h"
-#include "protocol/s_utils.h"
-#include "protocol/yaml_converter.h"
-#include "utils/constants.h"
-#include "utils/log.h"
+#include "core/controller/main_controller.h"
+#include "core/net/file_read.h"
+#include "core/protocol/s_utils.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/utils/constants.h"
+#include "core/utils/log.h"
 
 #include <QCoreApplication>
 

@@ -3,8 +3,8 @@
 // and compares it with the installed one. The program never downloads or
 // installs anything itself; it only tells the user.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "controller/controller_registry.h"
+#include "core/controller/controller_registry.h"
 
 ControllerRegistry& ControllerRegistry::instance() {
     static ControllerRegistry registry;

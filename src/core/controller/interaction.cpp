@@ -1,6 +1,6 @@
-#include "controller/interaction.h"
+#include "core/controller/interaction.h"
 
-#include "controller/browser_window.h"
+#include "core/controller/browser_window.h"
 
 namespace {
 Interaction* currentPort = nullptr;

@@ -1,7 +1,7 @@
-#include "controller/launch_url.h"
+#include "core/controller/launch_url.h"
 
-#include "controller/interaction.h"
-#include "utils/log.h"
+#include "core/controller/interaction.h"
+#include "core/utils/log.h"
 
 Status launchURL(const QString& url) {
     Interaction* ui = Interaction::current();

@@ -2,7 +2,7 @@
 // Opens an external address (a download link, a link in a text) with the
 // platform's handler, through the UI port of this run.
 
-#include "utils/result.h"
+#include "core/utils/result.h"
 
 #include <QString>
 

@@ -1,17 +1,18 @@
-#include "controller/main_controller.h"
+#include "core/controller/main_controller.h"
 
-#include "controller/controller_registry.h"
-#include "controller/lifecycle_controller.h"
-#include "controller/ws_controller.h"
-#include "objects/wallet.h"
-#include "storage/user_box.h"
-#include "utils/constants.h"
-#include "utils/log.h"
-#include "utils/path_provider.h"
+#include "core/controller/controller_registry.h"
+#include "core/controller/lifecycle_controller.h"
+#include "core/controller/ws_controller.h"
+#include "core/objects/wallet.h"
+#include "core/storage/user_box.h"
+#include "core/utils/constants.h"
+#include "core/utils/log.h"
+#include "core/utils/path_provider.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -23,6 +24,11 @@ MainController::~MainController() = default;
 
 MainController* MainController::to() {
     return ControllerRegistry::instance().find<MainController>();
+}
+
+std::shared_ptr<Wallet> MainController::currentWallet() {
+    MainController* controller = to();
+    return controller != nullptr ? controller->wallet : nullptr;
 }
 
 QCoro::Task<> MainController::initController() {
@@ -171,6 +177,9 @@ bool MainController::onWalletDecrypted(std::shared_ptr<Wallet> newWallet) {
         return false;
     }
     wallet = std::move(newWallet);
+    wallet->saver = [controller = QPointer<MainController>(this)] {
+        return controller != nullptr && controller->onWalletChanged(true);
+    };
     wallet->updateWalletDateU();
     const bool saved = _saveWalletInBox();
     if (appBox) {

@@ -4,8 +4,8 @@
 // display settings and, once a profile is unlocked, the current profile:
 // every change of the profile ends in onWalletChanged, its only save path.
 
-#include "storage/app_box.h"
-#include "storage/record_store.h"
+#include "core/storage/app_box.h"
+#include "core/storage/record_store.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -33,6 +33,8 @@ public:
 
     // The registered instance (registry lookup by type); nullptr before start-up.
     [[nodiscard]] static MainController* to();
+    // The registered instance's current profile; null when there is none.
+    [[nodiscard]] static std::shared_ptr<Wallet> currentWallet();
 
     // The start-up sequence: data folder, stores, settings, lock file.
     QCoro::Task<> initController();

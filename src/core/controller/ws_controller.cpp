@@ -1,6 +1,6 @@
-#include "controller/ws_controller.h"
+#include "core/controller/ws_controller.h"
 
-#include "utils/log.h"
+#include "core/utils/log.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "crypt/my_aes_crypt.h"
+#include "core/crypt/my_aes_crypt.h"
 
-#include "crypt/primitives.h"
-#include "utils/log.h"
+#include "core/crypt/primitives.h"
+#include "core/utils/log.h"
 
 #include <QStringDecoder>
 #include <QStringList>

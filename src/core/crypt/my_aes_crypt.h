@@ -3,9 +3,9 @@
 // (nonce, HMAC-SHA256, ciphertext; keyed by the profile password) and message
 // fields ("IV:ciphertext" in Base64; keyed by an X25519 shared secret).
 
-#include "crypt/my_ec_crypt.h"
-#include "utils/result.h"
-#include "utils/secret_bytes.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/utils/result.h"
+#include "core/utils/secret_bytes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

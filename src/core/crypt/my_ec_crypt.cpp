@@ -1,6 +1,6 @@
-#include "crypt/my_ec_crypt.h"
+#include "core/crypt/my_ec_crypt.h"
 
-#include "utils/log.h"
+#include "core/utils/log.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>

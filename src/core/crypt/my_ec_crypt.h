@@ -3,9 +3,9 @@
 // X25519 key agreement, the public key pair text carried in messages, and the
 // SHA-256 and MD5 digests that keys and identifiers derive from.
 
-#include "crypt/primitives.h"
-#include "utils/result.h"
-#include "utils/secret_bytes.h"
+#include "core/crypt/primitives.h"
+#include "core/utils/result.h"
+#include "core/utils/secret_bytes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "crypt/primitives.h"
+#include "core/crypt/primitives.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -16,7 +16,9 @@ struct CipherCtxDeleter {
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
 
-const auto* u8(QByteArrayView v) { return reinterpret_cast<const unsigned char*>(v.data()); }
+const auto* u8(QByteArrayView v) {
+    return reinterpret_cast<const unsigned char*>(v.data());
+}
 
 template <typename Buffer>
 void fillRandom(Buffer& buffer) {
@@ -59,7 +61,9 @@ SecretBytes sha256(QByteArrayView data) {
     return out;
 }
 
-QByteArray md5(QByteArrayView data) { return digest(EVP_md5(), data); }
+QByteArray md5(QByteArrayView data) {
+    return digest(EVP_md5(), data);
+}
 
 QByteArray hmacSha256(QByteArrayView key, QByteArrayView data) {
     QByteArray out(32, Qt::Uninitialized);

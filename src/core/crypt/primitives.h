@@ -4,8 +4,8 @@
 // with PKCS#7 padding. Everything above uses these; nothing else calls OpenSSL
 // for these primitives.
 
-#include "utils/result.h"
-#include "utils/secret_bytes.h"
+#include "core/utils/result.h"
+#include "core/utils/secret_bytes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

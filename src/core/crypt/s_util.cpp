@@ -1,6 +1,6 @@
-#include "crypt/s_util.h"
+#include "core/crypt/s_util.h"
 
-#include "crypt/primitives.h"
+#include "core/crypt/primitives.h"
 
 QString SUtil::createUuid() {
     QByteArray bytes = primitives::randomBytes(16);

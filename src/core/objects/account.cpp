@@ -1,15 +1,15 @@
-#include "objects/account.h"
+#include "core/objects/account.h"
 
-#include "crypt/my_aes_crypt.h"
-#include "objects/api_server.h"
-#include "objects/participant_data.h"
-#include "objects/voting.h"
-#include "protocol/http_controller.h"
-#include "protocol/message_type/key_submission.h"
-#include "protocol/message_type/participant_details_request.h"
-#include "protocol/s_utils.h"
-#include "protocol/yaml_converter.h"
-#include "utils/log.h"
+#include "core/crypt/my_aes_crypt.h"
+#include "core/objects/api_server.h"
+#include "core/objects/participant_data.h"
+#include "core/objects/voting.h"
+#include "core/protocol/http_controller.h"
+#include "core/protocol/message_type/key_submission.h"
+#include "core/protocol/message_type/participant_details_request.h"
+#include "core/protocol/s_utils.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/utils/log.h"
 
 #include <QStringDecoder>
 

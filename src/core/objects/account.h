@@ -3,12 +3,13 @@
 // key-agreement pairs and, once the server knows it, its participant id; plus
 // what was done with it (the lot code it came from, the votings it voted in).
 
-#include "crypt/my_ec_crypt.h"
-#include "objects/mode.h"
-#include "objects/server_response.h"
-#include "protocol/value.h"
-#include "utils/result.h"
-#include "utils/secret_bytes.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/objects/mode.h"
+#include "core/protocol/request_parties.h"
+#include "core/protocol/server_response.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
+#include "core/utils/secret_bytes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -154,7 +155,7 @@ struct Credential {
 // (false also when it holds no key), else the failed answer.
 using PubKeyCheck = std::variant<std::monostate, bool, ServerResponse>;
 
-class Account : public std::enable_shared_from_this<Account> {
+class Account : public std::enable_shared_from_this<Account>, public RequestSigner {
 public:
     explicit Account(Mode mode = Mode::event) : mode(mode) {}
 
@@ -180,7 +181,11 @@ public:
     [[nodiscard]] std::optional<PublicKeyX> publicKeyX() const;
     [[nodiscard]] std::optional<PublicKeyEd> publicKeyEd() const;
     // The public key pair text carried in messages; empty while a pair is missing.
-    [[nodiscard]] QString publicKeysConcat() const;
+    [[nodiscard]] QString publicKeysConcat() const override;
+    [[nodiscard]] std::optional<QString> senderId() const override { return userId; }
+    [[nodiscard]] const KeyPairEd* signingKeyPair() const override {
+        return keyPairEd ? &*keyPairEd : nullptr;
+    }
     // MD5 of the X25519 public key as 32 hexadecimal digits: the profile id of
     // the wallet account. Empty without the key pair.
     [[nodiscard]] QString walledId() const;

@@ -1,15 +1,14 @@
-#include "objects/api_server.h"
+#include "core/objects/api_server.h"
 
-#include "controller/main_controller.h"
-#include "objects/voting_event.h"
-#include "objects/wallet.h"
-#include "protocol/http_controller.h"
-#include "protocol/message_type/event_list_request.h"
-#include "protocol/message_type/group_list_request.h"
-#include "protocol/message_type/server_details_request.h"
-#include "protocol/s_utils.h"
-#include "utils/constants.h"
-#include "utils/log.h"
+#include "core/objects/event_list_request.h"
+#include "core/objects/voting_event.h"
+#include "core/objects/wallet.h"
+#include "core/protocol/http_controller.h"
+#include "core/protocol/message_type/group_list_request.h"
+#include "core/protocol/message_type/server_details_request.h"
+#include "core/protocol/s_utils.h"
+#include "core/utils/constants.h"
+#include "core/utils/log.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -297,12 +296,10 @@ std::shared_ptr<VotingEvent> ApiServer::getEventById(const Group& group,
     return found;
 }
 
-void ApiServer::loadAccountsFromWallet() {
-    MainController* controller = MainController::to();
-    if (controller == nullptr || !controller->wallet) {
+void ApiServer::loadAccountsFromWallet(const std::shared_ptr<Wallet>& wallet) {
+    if (!wallet) {
         return;
     }
-    const std::shared_ptr<Wallet>& wallet = controller->wallet;
     std::shared_ptr<ApiServer> entry = wallet->getServerByUrl(url);
     if (!entry) {
         return;

@@ -4,13 +4,14 @@
 // verification service and groups), the profile's accounts on it and the
 // events fetched from it. Also builds the list of offered servers.
 
-#include "crypt/my_ec_crypt.h"
-#include "objects/account.h"
-#include "objects/group.h"
-#include "objects/server_response.h"
-#include "protocol/value.h"
-#include "utils/result.h"
-#include "utils/secret_bytes.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/objects/account.h"
+#include "core/objects/group.h"
+#include "core/protocol/request_parties.h"
+#include "core/protocol/server_response.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
+#include "core/utils/secret_bytes.h"
 
 #include <QString>
 
@@ -23,12 +24,13 @@
 #include <vector>
 
 class VotingEvent;
+class Wallet;
 
 using AccountList = std::vector<std::shared_ptr<Account>>;
 // The result object of an event list answer (ServerResponse::result).
 using EventList = std::vector<std::shared_ptr<VotingEvent>>;
 
-class ApiServer : public std::enable_shared_from_this<ApiServer> {
+class ApiServer : public std::enable_shared_from_this<ApiServer>, public ServerAddress {
 public:
     explicit ApiServer(QString url) : url(std::move(url)) {}
 
@@ -49,7 +51,9 @@ public:
     std::optional<PublicKeyEd> publicKeyEd;
 
     // The lower-case host name of `url`, without scheme, port or path.
-    [[nodiscard]] QString host() const;
+    [[nodiscard]] QString host() const override;
+    [[nodiscard]] QString requestUrl() const override { return url; }
+    [[nodiscard]] std::optional<PublicKeyEd> serverKey() const override { return publicKeyEd; }
     // The server's name as shown and written to the profile: its host.
     [[nodiscard]] QString name() const { return host(); }
     [[nodiscard]] bool registrationRequired() const { return !keyManager.isEmpty(); }
@@ -83,7 +87,7 @@ public:
 
     // Shares the accounts list of the current profile's entry for this URL
     // and decrypts their participant ids.
-    void loadAccountsFromWallet();
+    void loadAccountsFromWallet(const std::shared_ptr<Wallet>& wallet);
     void decryptAccountsUserId(const PwdBytes& pwdBytes);
 
     // The server entry of the profile text; null for a map that is none. An

@@ -1,8 +1,8 @@
-#include "objects/client_data.h"
+#include "core/objects/client_data.h"
 
-#include "objects/map_kinds.h"
-#include "protocol/s_utils.h"
-#include "protocol/yaml_converter.h"
+#include "core/objects/map_kinds.h"
+#include "core/protocol/s_utils.h"
+#include "core/protocol/yaml_converter.h"
 
 Result<ClientData> ClientData::fromYaml(const Value& value) {
     if (value.is_null() || value.is_object()) {

@@ -2,8 +2,8 @@
 // Display data that the server keeps as a YAML text inside event, voting and
 // option maps: descriptions, a link, and the order of an event's votings.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 #include <QStringList>

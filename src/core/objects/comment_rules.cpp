@@ -1,7 +1,7 @@
-#include "objects/comment_rules.h"
+#include "core/objects/comment_rules.h"
 
-#include "protocol/s_utils.h"
-#include "utils/log.h"
+#include "core/protocol/s_utils.h"
+#include "core/utils/log.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Where a voting takes comments, how long they may be and when they are required.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QList>
 

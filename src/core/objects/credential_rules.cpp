@@ -1,6 +1,6 @@
-#include "objects/credential_rules.h"
+#include "core/objects/credential_rules.h"
 
-#include "objects/map_kinds.h"
+#include "core/objects/map_kinds.h"
 
 Result<CredentialRules> CredentialRules::fromMap(const Value& map) {
     if (!map.is_object()) {

@@ -1,4 +1,4 @@
-#include "objects/error_message.h"
+#include "core/objects/error_message.h"
 
 #include <utility>
 

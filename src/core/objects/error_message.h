@@ -2,7 +2,7 @@
 // What the error bar shows for a failed answer: the rejection reason with its
 // code, or the answer's error message, and the raw answer text for copying.
 
-#include "objects/server_response.h"
+#include "core/protocol/server_response.h"
 
 #include <QString>
 

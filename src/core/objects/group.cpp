@@ -1,6 +1,6 @@
-#include "objects/group.h"
+#include "core/objects/group.h"
 
-#include "protocol/s_utils.h"
+#include "core/protocol/s_utils.h"
 
 Result<Group> Group::fromMap(const Value& map) {
     if (!map.is_object()) {

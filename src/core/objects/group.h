@@ -1,8 +1,8 @@
 #pragma once
 // A group of events on a voting server, as its server lists it.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "objects/key_data.h"
+#include "core/objects/key_data.h"
 
-#include "protocol/s_utils.h"
+#include "core/protocol/s_utils.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // What a verification service's status document says about the participant
 // that is logged in there.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 

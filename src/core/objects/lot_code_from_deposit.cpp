@@ -1,11 +1,10 @@
-#include "objects/lot_code_from_deposit.h"
+#include "core/objects/lot_code_from_deposit.h"
 
-#include "controller/main_controller.h"
-#include "crypt/my_aes_crypt.h"
-#include "objects/voting_event.h"
-#include "objects/wallet.h"
-#include "protocol/s_utils.h"
-#include "utils/log.h"
+#include "core/crypt/my_aes_crypt.h"
+#include "core/objects/voting_event.h"
+#include "core/objects/wallet.h"
+#include "core/protocol/s_utils.h"
+#include "core/utils/log.h"
 
 #include <QDateTime>
 
@@ -14,12 +13,8 @@ namespace {
 const QString kTag = QStringLiteral("LotCodeFromDeposit");
 constexpr qsizetype kKeyPairLength = 64;
 
-std::shared_ptr<Account> ownAccount() {
-    MainController* controller = MainController::to();
-    if (controller == nullptr || !controller->wallet) {
-        return nullptr;
-    }
-    return controller->wallet->walletAccount;
+std::shared_ptr<Account> ownAccount(const std::shared_ptr<Wallet>& wallet) {
+    return wallet ? wallet->walletAccount : nullptr;
 }
 
 Result<std::optional<QString>> optionalText(const Value& map, const char* key) {
@@ -38,7 +33,8 @@ Result<std::optional<QString>> optionalText(const Value& map, const char* key) {
 
 Result<LotCodeFromDeposit> LotCodeFromDeposit::fromMap(const Value& bodyMap,
                                                        const VotingEvent& event,
-                                                       std::shared_ptr<ApiServer> server) {
+                                                       std::shared_ptr<ApiServer> server,
+                                                       std::shared_ptr<Wallet> wallet) {
     using Failure = Result<LotCodeFromDeposit>;
     const Value sender = SUtils::mapValue(bodyMap, "Original-Sender");
     if (!sender.is_string()) {
@@ -63,8 +59,9 @@ Result<LotCodeFromDeposit> LotCodeFromDeposit::fromMap(const Value& bodyMap,
     deposit.date = date->isValid() ? ProfileTime::fromDateTime(*date) : ProfileTime::now();
     deposit.eventId = event.id;
     deposit.apiServer = std::move(server);
+    deposit.wallet = std::move(wallet);
 
-    const std::shared_ptr<Account> own = ownAccount();
+    const std::shared_ptr<Account> own = ownAccount(deposit.wallet);
     Log::d(kTag, QStringLiteral("myPubConcat:") + (own ? own->publicKeysConcat() : QString()));
     if (deposit.lotCodeEnc && deposit.depositorPublicKey) {
         deposit.createPublicKeysFromConcat();
@@ -103,7 +100,7 @@ bool LotCodeFromDeposit::createPublicKeysFromConcat() {
 
 Result<QString> LotCodeFromDeposit::decryptLotCode() const {
     Log::d(kTag, QStringLiteral("_decryptLotCode ") + lotCodeEnc.value_or(QStringLiteral("null")));
-    const std::shared_ptr<Account> own = ownAccount();
+    const std::shared_ptr<Account> own = ownAccount(wallet);
     if (!own || !own->keyPairX) {
         return Result<QString>::failure(QStringLiteral("No unlocked profile to decrypt with"));
     }
@@ -145,14 +142,12 @@ void LotCodeFromDeposit::setAsWrong() {
     marker->lotCode = lotCodeEnc;
     apiServer->accounts->push_back(marker);
 
-    MainController* controller = MainController::to();
-    if (controller == nullptr || !controller->wallet) {
+    if (!wallet) {
         return;
     }
     // The marker must reach the stored profile, or the deposit is reported
     // again in every run: file it under the profile's entry for the server,
     // adding the server when the profile has none yet.
-    const std::shared_ptr<Wallet>& wallet = controller->wallet;
     std::shared_ptr<ApiServer> entry = wallet->getServerByUrl(apiServer->url);
     if (!entry && apiServer->publicKeyConcatB64) {
         wallet->addServer(apiServer);
@@ -161,5 +156,5 @@ void LotCodeFromDeposit::setAsWrong() {
     if (entry && entry->accounts != apiServer->accounts) {
         entry->accounts->push_back(marker);
     }
-    controller->onWalletChanged(true);
+    (void)wallet->save();
 }

@@ -4,11 +4,11 @@
 // profile cannot decrypt is remembered as a wrong-code marker, so that it is
 // reported once.
 
-#include "crypt/my_ec_crypt.h"
-#include "objects/account.h"
-#include "objects/api_server.h"
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/objects/account.h"
+#include "core/objects/api_server.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 
@@ -16,10 +16,14 @@
 #include <optional>
 
 class VotingEvent;
+class Wallet;
 
 class LotCodeFromDeposit {
 public:
     std::shared_ptr<ApiServer> apiServer;
+    // The unlocked profile: its own key decrypts the code, and a marker for a
+    // code it cannot decrypt is filed and stored in it.
+    std::shared_ptr<Wallet> wallet;
     // "Lot-Code~": the code in the message field format.
     std::optional<QString> lotCodeEnc;
     // "Original-Public-Key": the public key pair text of whoever encrypted it.
@@ -32,15 +36,16 @@ public:
     std::optional<QString> lotCode;
 
     // Reads the answer to the lot code request and decrypts the code with the
-    // current profile's own key. Fails when "Original-Sender" is missing or
+    // profile's own key. Fails when "Original-Sender" is missing or
     // not a text, or a value has the wrong kind.
     [[nodiscard]] static Result<LotCodeFromDeposit> fromMap(const Value& bodyMap,
                                                             const VotingEvent& event,
-                                                            std::shared_ptr<ApiServer> server);
+                                                            std::shared_ptr<ApiServer> server,
+                                                            std::shared_ptr<Wallet> wallet);
 
     // The depositor's keys from `depositorPublicKey`; true when both exist.
     bool createPublicKeysFromConcat();
-    // Fails when the code was not encrypted for the current profile's key.
+    // Fails when the code was not encrypted for the profile's key.
     [[nodiscard]] Result<QString> decryptLotCode() const;
 
     // Whether the server already holds a marker for this very deposit.

@@ -1,7 +1,7 @@
-#include "objects/lot_code_rules.h"
+#include "core/objects/lot_code_rules.h"
 
-#include "objects/map_kinds.h"
-#include "protocol/s_utils.h"
+#include "core/objects/map_kinds.h"
+#include "core/protocol/s_utils.h"
 
 Result<LotCodeRules> LotCodeRules::fromMap(const Value& map) {
     if (!map.is_object()) {

@@ -2,8 +2,8 @@
 // How an event's participation codes look: their characters, check length
 // and the input mask of the code field.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 // the members the client reads without keeping them. A missing member (or
 // none) always passes.
 
-#include "protocol/s_utils.h"
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/s_utils.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <initializer_list>
 #include <string_view>

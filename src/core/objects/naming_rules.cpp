@@ -1,6 +1,6 @@
-#include "objects/naming_rules.h"
+#include "core/objects/naming_rules.h"
 
-#include "objects/map_kinds.h"
+#include "core/objects/map_kinds.h"
 
 Result<NamingRules> NamingRules::fromMap(const Value& map) {
     if (!map.is_object()) {

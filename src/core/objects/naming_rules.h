@@ -2,8 +2,8 @@
 // The rules an event gives for participant names. The client keeps nothing
 // of them; reading only checks that the event map is well formed.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 class NamingRules {
 public:

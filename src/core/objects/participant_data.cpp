@@ -1,6 +1,6 @@
-#include "objects/participant_data.h"
+#include "core/objects/participant_data.h"
 
-#include "protocol/s_utils.h"
+#include "core/protocol/s_utils.h"
 
 Result<ParticipantData> ParticipantData::fromMap(const Value& map) {
     if (!map.is_object()) {

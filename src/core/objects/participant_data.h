@@ -2,8 +2,8 @@
 // The public data a server holds about a participant: above all the public
 // key pair text it knows the participant by.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "objects/short_code.h"
+#include "core/objects/short_code.h"
 
 #include <QStringList>
 

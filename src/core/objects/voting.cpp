@@ -1,9 +1,9 @@
-#include "objects/voting.h"
+#include "core/objects/voting.h"
 
-#include "objects/map_kinds.h"
-#include "objects/voting_type.h"
-#include "protocol/s_utils.h"
-#include "utils/log.h"
+#include "core/objects/map_kinds.h"
+#include "core/objects/voting_type.h"
+#include "core/protocol/s_utils.h"
+#include "core/utils/log.h"
 
 #include <algorithm>
 

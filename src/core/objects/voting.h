@@ -2,14 +2,14 @@
 // One voting of an event: its options, rules, comments, the votes entered
 // and, once finished, its result.
 
-#include "objects/client_data.h"
-#include "objects/comment_rules.h"
-#include "objects/status_icon.h"
-#include "objects/voting_comment.h"
-#include "objects/voting_option.h"
-#include "objects/voting_result.h"
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/objects/client_data.h"
+#include "core/objects/comment_rules.h"
+#include "core/objects/status_icon.h"
+#include "core/objects/voting_comment.h"
+#include "core/objects/voting_option.h"
+#include "core/objects/voting_result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "objects/voting_comment.h"
+#include "core/objects/voting_comment.h"
 
-#include "objects/comment_rules.h"
-#include "objects/voting_option.h"
+#include "core/objects/comment_rules.h"
+#include "core/objects/voting_option.h"
 
 bool VotingComment::commentRequiredForOption(const CommentRules& rules,
                                              const VotingOption& option) {

@@ -1,6 +1,6 @@
-#include "objects/voting_count.h"
+#include "core/objects/voting_count.h"
 
-#include "protocol/s_utils.h"
+#include "core/protocol/s_utils.h"
 
 Result<VotingCount> VotingCount::fromMap(const Value& map) {
     if (!map.is_object()) {

@@ -1,8 +1,8 @@
 #pragma once
 // How many votings of an event are in each status.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 class VotingCount {
 public:

@@ -1,13 +1,13 @@
-#include "objects/voting_event.h"
+#include "core/objects/voting_event.h"
 
-#include "objects/credential_rules.h"
-#include "objects/map_kinds.h"
-#include "objects/naming_rules.h"
-#include "protocol/http_controller.h"
-#include "protocol/message_type/event_details_request.h"
-#include "protocol/message_type/voting_list_request.h"
-#include "protocol/s_utils.h"
-#include "utils/log.h"
+#include "core/objects/credential_rules.h"
+#include "core/objects/event_details_request.h"
+#include "core/objects/map_kinds.h"
+#include "core/objects/naming_rules.h"
+#include "core/protocol/http_controller.h"
+#include "core/protocol/message_type/voting_list_request.h"
+#include "core/protocol/s_utils.h"
+#include "core/utils/log.h"
 
 #include <algorithm>
 #include <iterator>

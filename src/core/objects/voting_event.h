@@ -2,15 +2,15 @@
 // An event on a voting server, the frame of its votings: what the server
 // publishes about it and the requests that fill it.
 
-#include "objects/account.h"
-#include "objects/api_server.h"
-#include "objects/client_data.h"
-#include "objects/lot_code_rules.h"
-#include "objects/server_response.h"
-#include "objects/voting.h"
-#include "objects/voting_count.h"
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/objects/account.h"
+#include "core/objects/api_server.h"
+#include "core/objects/client_data.h"
+#include "core/objects/lot_code_rules.h"
+#include "core/objects/voting.h"
+#include "core/objects/voting_count.h"
+#include "core/protocol/server_response.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QDateTime>
 #include <QString>

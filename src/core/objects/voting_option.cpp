@@ -1,6 +1,6 @@
-#include "objects/voting_option.h"
+#include "core/objects/voting_option.h"
 
-#include "protocol/s_utils.h"
+#include "core/protocol/s_utils.h"
 
 Result<std::shared_ptr<VotingOption>> VotingOption::fromMap(const Value& map) {
     using R = Result<std::shared_ptr<VotingOption>>;

@@ -1,10 +1,10 @@
 #pragma once
 // One option of a voting, with the vote and comment the user gives it.
 
-#include "objects/client_data.h"
-#include "objects/voting_comment.h"
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/objects/client_data.h"
+#include "core/objects/voting_comment.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "objects/voting_result.h"
+#include "core/objects/voting_result.h"
 
-#include "objects/map_kinds.h"
-#include "protocol/s_utils.h"
+#include "core/objects/map_kinds.h"
+#include "core/protocol/s_utils.h"
 
 #include <algorithm>
 

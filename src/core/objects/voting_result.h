@@ -2,8 +2,8 @@
 // The published result of a finished voting and the figures the results
 // screen derives from it.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 

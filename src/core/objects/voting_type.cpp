@@ -1,4 +1,4 @@
-#include "objects/voting_type.h"
+#include "core/objects/voting_type.h"
 
 bool VotingType::isMultipleChoice(const QString& type) {
     return type.startsWith(QStringLiteral("multiple-choice"));

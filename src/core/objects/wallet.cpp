@@ -1,15 +1,14 @@
-#include "objects/wallet.h"
+#include "core/objects/wallet.h"
 
-#include "controller/main_controller.h"
-#include "crypt/primitives.h"
-#include "crypt/s_util.h"
-#include "objects/voting_event.h"
-#include "protocol/http_controller.h"
-#include "protocol/message_type/lot_request.h"
-#include "protocol/s_utils.h"
-#include "protocol/yaml_converter.h"
-#include "protocol/yaml_writer.h"
-#include "utils/log.h"
+#include "core/crypt/primitives.h"
+#include "core/crypt/s_util.h"
+#include "core/objects/voting_event.h"
+#include "core/protocol/http_controller.h"
+#include "core/protocol/message_type/lot_request.h"
+#include "core/protocol/s_utils.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/protocol/yaml_writer.h"
+#include "core/utils/log.h"
 
 #include <algorithm>
 
@@ -266,12 +265,7 @@ QCoro::Task<CredentialResponse> Wallet::keySubmission(
             account = existing;
         }
         if (self->addAccount(server, account)) {
-            if (MainController* controller = MainController::to()) {
-                controller->onWalletChanged(true);
-            } else {
-                Log::e(kTag,
-                       QStringLiteral("keySubmission: no MainController, profile not stored"));
-            }
+            (void)self->save();
             response.keySubmitted = true;
             response.account = account;
         } else {
@@ -281,6 +275,14 @@ QCoro::Task<CredentialResponse> Wallet::keySubmission(
     }
     response.keyResponse = std::move(keyResponse);
     co_return response;
+}
+
+bool Wallet::save() {
+    if (!saver) {
+        Log::e(kTag, QStringLiteral("save: nobody keeps this profile, not stored"));
+        return false;
+    }
+    return saver();
 }
 
 std::optional<SecretBytes> Wallet::pwdForStrings() const {

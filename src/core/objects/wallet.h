@@ -3,14 +3,16 @@
 // event accounts, its text form (written and read back byte for byte), the
 // unlock with the password, and the redemption of participation codes.
 
-#include "objects/account.h"
-#include "objects/api_server.h"
-#include "objects/server_response.h"
-#include "utils/secret_bytes.h"
+#include "core/objects/account.h"
+#include "core/objects/api_server.h"
+#include "core/protocol/server_response.h"
+#include "core/utils/secret_bytes.h"
 
 #include <QString>
 
 #include <QCoro/QCoroTask>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -36,6 +38,12 @@ public:
     std::shared_ptr<Account> walletAccount;
     // The password while the profile is unlocked; never stored.
     std::optional<PwdBytes> pwdBytes;
+    // Stores the profile after a change; given by whoever keeps the profiles
+    // when it is unlocked. False when the store did not take it.
+    std::function<bool()> saver;
+
+    // Stores the profile through `saver`; false (and logged) without one.
+    bool save();
 
     // The profile of a profile text; null when the text has no readable
     // "WALLET" record. A damaged server entry ends the list of servers there.

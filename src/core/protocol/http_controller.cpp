@@ -1,10 +1,10 @@
-#include "protocol/http_controller.h"
+#include "core/protocol/http_controller.h"
 
-#include "controller/http_provider.h"
-#include "crypt/s_util.h"
-#include "protocol/yaml_converter.h"
-#include "protocol/yaml_writer.h"
-#include "utils/log.h"
+#include "core/crypt/s_util.h"
+#include "core/net/http_provider.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/protocol/yaml_writer.h"
+#include "core/utils/log.h"
 
 #include <QUrl>
 
@@ -28,8 +28,8 @@ ServerResponse notSent(const QString& error) {
     return response;
 }
 
-bool hasUserId(const std::shared_ptr<Account>& account) {
-    return account != nullptr && account->userId.has_value();
+bool hasUserId(const std::shared_ptr<const RequestSigner>& account) {
+    return account != nullptr && account->senderId().has_value();
 }
 
 QString messageType(const Value& map) {
@@ -88,10 +88,9 @@ void fillFromReply(ServerResponse& response, const HttpReply& reply, const QStri
 const QString HttpController::kSignatureInvalid =
     QStringLiteral("Die Signatur des Servers ist ungültig");
 
-QCoro::Task<ServerResponse> HttpController::serverRequestSigned(std::shared_ptr<Account> account,
-                                                                Value map,
-                                                                std::shared_ptr<ApiServer> server,
-                                                                QString loc) {
+QCoro::Task<ServerResponse> HttpController::serverRequestSigned(
+    std::shared_ptr<const RequestSigner> account, Value map,
+    std::shared_ptr<const ServerAddress> server, QString loc) {
     const auto timeout = timeout_;
     try {
         if (!server) {
@@ -104,7 +103,7 @@ QCoro::Task<ServerResponse> HttpController::serverRequestSigned(std::shared_ptr<
         if (!text) {
             co_return notSent(text.error());
         }
-        ServerResponse response = co_await _send(server->url, *text, loc, timeout);
+        ServerResponse response = co_await _send(server->requestUrl(), *text, loc, timeout);
         if (response.isOk(QStringLiteral("serverRequestSigned")) &&
             !_verifyServerResponse(*server, response, keyFromAnswerAllowed)) {
             response.signatureFailed = true;
@@ -117,9 +116,9 @@ QCoro::Task<ServerResponse> HttpController::serverRequestSigned(std::shared_ptr<
     }
 }
 
-QCoro::Task<ServerResponse> HttpController::serverRequest(Value map,
-                                                          std::shared_ptr<Account> account,
-                                                          std::shared_ptr<ApiServer> server) {
+QCoro::Task<ServerResponse> HttpController::serverRequest(
+    Value map, std::shared_ptr<const RequestSigner> account,
+    std::shared_ptr<const ServerAddress> server) {
     const auto timeout = timeout_;
     try {
         if (!server) {
@@ -128,19 +127,20 @@ QCoro::Task<ServerResponse> HttpController::serverRequest(Value map,
         if (hasUserId(account)) {
             _addSenderToMessage(map, *account, *server);
         }
-        co_return co_await _send(server->url, _mapToYaml(map), QString(), timeout);
+        co_return co_await _send(server->requestUrl(), _mapToYaml(map), QString(), timeout);
     } catch (const std::exception& error) {
         co_return notSent(QStringLiteral("serverRequest: ") + QString::fromUtf8(error.what()));
     }
 }
 
-QCoro::Task<Result<QString>> HttpController::createServerRequest(std::shared_ptr<ApiServer> server,
-                                                                 std::shared_ptr<Account> account,
-                                                                 Value map) {
+QCoro::Task<Result<QString>> HttpController::createServerRequest(
+    std::shared_ptr<const ServerAddress> server, std::shared_ptr<const RequestSigner> account,
+    Value map) {
     try {
         const bool signing = hasUserId(account);
+        const KeyPairEd* keyPairEd = signing ? account->signingKeyPair() : nullptr;
         if (signing) {
-            if (!account->keyPairEd) {
+            if (keyPairEd == nullptr) {
                 co_return Result<QString>::failure(
                     QStringLiteral("createServerRequest: the account has no Ed25519 key pair"));
             }
@@ -155,7 +155,7 @@ QCoro::Task<Result<QString>> HttpController::createServerRequest(std::shared_ptr
         if (!signing) {
             co_return text;
         }
-        co_return _addSignatureToMessage(text, *account->keyPairEd);
+        co_return _addSignatureToMessage(text, *keyPairEd);
     } catch (const std::exception& error) {
         co_return Result<QString>::failure(QStringLiteral("createServerRequest: ") +
                                            QString::fromUtf8(error.what()));
@@ -197,12 +197,13 @@ QString HttpController::_mapToYaml(const Value& map) {
     return YamlWriter::write(map);
 }
 
-void HttpController::_addSenderToMessage(Value& map, const Account& account,
-                                         const ApiServer& server) {
-    if (!account.userId) {
+void HttpController::_addSenderToMessage(Value& map, const RequestSigner& account,
+                                         const ServerAddress& server) {
+    const std::optional<QString> sender = account.senderId();
+    if (!sender) {
         return;
     }
-    map["From"] = toValue(*account.userId + QLatin1Char('@') + server.host());
+    map["From"] = toValue(*sender + QLatin1Char('@') + server.host());
 }
 
 Result<QString> HttpController::_addSignatureToMessage(const QString& signedText,
@@ -214,7 +215,8 @@ Result<QString> HttpController::_addSignatureToMessage(const QString& signedText
     return QStringLiteral("Signature: '") + *signature + QStringLiteral("'\n") + signedText;
 }
 
-bool HttpController::_verifyServerResponse(const ApiServer& server, const ServerResponse& response,
+bool HttpController::_verifyServerResponse(const ServerAddress& server,
+                                           const ServerResponse& response,
                                            bool keyFromAnswerAllowed) {
     if (response.statusCode != 200 || !response.body) {
         return false;
@@ -222,7 +224,7 @@ bool HttpController::_verifyServerResponse(const ApiServer& server, const Server
     return _verifyResponseSignature(server, *response.body, keyFromAnswerAllowed);
 }
 
-bool HttpController::_verifyResponseSignature(const ApiServer& server, QString body,
+bool HttpController::_verifyResponseSignature(const ServerAddress& server, QString body,
                                               bool keyFromAnswerAllowed) {
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -264,10 +266,11 @@ QString HttpController::_extractMessageFromResponseBody(const QString& text,
     return text.mid(prefix.size());
 }
 
-std::optional<PublicKeyEd> HttpController::_serverKey(const ApiServer& server, const Value& answer,
+std::optional<PublicKeyEd> HttpController::_serverKey(const ServerAddress& server,
+                                                      const Value& answer,
                                                       bool keyFromAnswerAllowed) {
-    if (server.publicKeyEd) {
-        return server.publicKeyEd;
+    if (std::optional<PublicKeyEd> known = server.serverKey()) {
+        return known;
     }
     if (!keyFromAnswerAllowed) {
         return std::nullopt;

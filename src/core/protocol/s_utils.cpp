@@ -1,7 +1,7 @@
-#include "protocol/s_utils.h"
+#include "core/protocol/s_utils.h"
 
-#include "protocol/yaml_writer.h"
-#include "utils/log.h"
+#include "core/protocol/yaml_writer.h"
+#include "core/utils/log.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

@@ -2,8 +2,8 @@
 // Readers for values taken from server maps: a missing value gives the
 // default, texts are trimmed, and a value of the wrong kind is an error.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QDateTime>
 #include <QString>

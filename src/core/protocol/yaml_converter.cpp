@@ -1,6 +1,6 @@
-#include "protocol/yaml_converter.h"
+#include "core/protocol/yaml_converter.h"
 
-#include "utils/log.h"
+#include "core/utils/log.h"
 
 #include <libfyaml.h>
 
@@ -467,7 +467,9 @@ bool YamlConverter::plainIsText(string_view text) {
            !isHexInt(text) && !isFiniteFloat(text) && !isNonFiniteWord(text);
 }
 
-bool YamlConverter::isDecimalNumber(string_view text) { return isFiniteFloat(text); }
+bool YamlConverter::isDecimalNumber(string_view text) {
+    return isFiniteFloat(text);
+}
 
 Result<Value> YamlConverter::_toMap(string_view utf8) {
     Result<Value> parsed = parse(utf8);

@@ -3,8 +3,8 @@
 // resolving the YAML 1.2 core schema: plain scalars become none, flags,
 // integers, reals or texts; quoted and block scalars stay texts.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "protocol/yaml_writer.h"
+#include "core/protocol/yaml_writer.h"
 
-#include "protocol/yaml_converter.h"
+#include "core/protocol/yaml_converter.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // Writes a message map as the YAML text of the message envelope and of the
 // profile text. The form is fixed byte for byte: signatures are made over it.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "storage/app_box.h"
+#include "core/storage/app_box.h"
 
-#include "utils/log.h"
+#include "core/utils/log.h"
 
 void AppBox::initBox(const QString& folder) {
     const QString name = QLatin1String(kBoxName);

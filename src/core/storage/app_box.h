@@ -2,7 +2,7 @@
 // The settings store "appBox": the last used profile and the two display
 // settings, under the keys "AppBoxEnum." + setting name.
 
-#include "storage/record_store.h"
+#include "core/storage/record_store.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "storage/os_file.h"
+#include "core/storage/os_file.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // crash-safe store: an exclusive inter-process lock on a lock file, a flush
 // that reaches the disk, and a rename that atomically replaces its target.
 
-#include "utils/result.h"
+#include "core/utils/result.h"
 
 #include <QFile>
 #include <QString>

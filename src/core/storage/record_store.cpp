@@ -1,9 +1,9 @@
-#include "storage/record_store.h"
+#include "core/storage/record_store.h"
 
-#include "crypt/primitives.h"
-#include "storage/os_file.h"
-#include "utils/checksum.h"
-#include "utils/log.h"
+#include "core/crypt/primitives.h"
+#include "core/storage/os_file.h"
+#include "core/utils/checksum.h"
+#include "core/utils/log.h"
 
 #include <QDir>
 #include <QFile>

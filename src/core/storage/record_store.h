@@ -3,8 +3,8 @@
 // an exclusive lock file beside it, crash recovery of a damaged tail,
 // compaction through a compaction file, and optional AES-encrypted values.
 
-#include "utils/result.h"
-#include "utils/secret_bytes.h"
+#include "core/utils/result.h"
+#include "core/utils/secret_bytes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

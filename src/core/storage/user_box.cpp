@@ -1,6 +1,6 @@
-#include "storage/user_box.h"
+#include "core/storage/user_box.h"
 
-#include "utils/log.h"
+#include "core/utils/log.h"
 
 QString UserBox::boxName(const PublicKeyX& publicKeyX) {
     return QStringLiteral("userBox-") + MyEcCrypt::hashFromPublicKeyX(publicKeyX);

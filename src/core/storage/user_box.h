@@ -2,10 +2,10 @@
 // The encrypted per-profile store "userBox-<profile id>": the group last
 // chosen on each server, under the server's URL.
 
-#include "crypt/my_ec_crypt.h"
-#include "storage/record_store.h"
-#include "utils/result.h"
-#include "utils/secret_bytes.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/storage/record_store.h"
+#include "core/utils/result.h"
+#include "core/utils/secret_bytes.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "utils/checksum.h"
+#include "core/utils/checksum.h"
 
-#include "utils/log.h"
+#include "core/utils/log.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,5 @@
-#include "utils/constants.h"
+#include "core/utils/constants.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -8,7 +7,9 @@
 namespace Constants {
 namespace {
 
-QString env(const char* name) { return qEnvironmentVariable(name); }
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 }  // namespace
 
@@ -17,13 +18,8 @@ QString serverListFile() {
     if (!overridden.isEmpty()) {
         return overridden;
     }
-    // Installed beside the executable; in a build tree the source assets.
-    const QString besideBinary =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/assets/server_list.txt");
-    if (QFile::exists(besideBinary)) {
-        return besideBinary;
-    }
-    return QStringLiteral(TRELVO_ASSETS_DIR "/server_list.txt");
+    // Compiled into the program.
+    return QStringLiteral(":/assets/server_list.txt");
 }
 
 QString updateBaseUrl() {
@@ -37,9 +33,13 @@ QString updateBaseUrl() {
     return url;
 }
 
-QString caFile() { return env("TRELVO_CA_FILE"); }
+QString caFile() {
+    return env("TRELVO_CA_FILE");
+}
 
-QString dataDirOverride() { return env("TRELVO_DATA_DIR"); }
+QString dataDirOverride() {
+    return env("TRELVO_DATA_DIR");
+}
 
 QString platformName() {
 #if defined(Q_OS_ANDROID)

@@ -1,8 +1,8 @@
-#include "utils/log.h"
+#include "core/utils/log.h"
 
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QList>
 
 #include <cstdio>
 
@@ -31,9 +31,13 @@ void writeLine(const QByteArray& line) {
 
 }  // namespace
 
-void Log::d(const QString& tag, const QString& text) { _print(nullptr, tag + QStringLiteral(":  ") + text); }
+void Log::d(const QString& tag, const QString& text) {
+    _print(nullptr, tag + QStringLiteral(":  ") + text);
+}
 
-void Log::i(const QString& tag, const QString& text) { _print("34m", tag + QStringLiteral(":  ") + text); }
+void Log::i(const QString& tag, const QString& text) {
+    _print("34m", tag + QStringLiteral(":  ") + text);
+}
 
 void Log::w(const QString& tag, const QString& message) {
     _print("95m", tag + QStringLiteral(" [WARNING]:  ") + message);

@@ -1,4 +1,4 @@
-#include "utils/masked_input_formatter.h"
+#include "core/utils/masked_input_formatter.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "utils/path_provider.h"
+#include "core/utils/path_provider.h"
 
-#include "utils/constants.h"
-#include "utils/log.h"
+#include "core/utils/constants.h"
+#include "core/utils/log.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -54,6 +54,7 @@ std::optional<QString> PathProvider::getAppDataPath() {
             Log::e(tag_, QStringLiteral("initController error: no data folder on this platform"));
         }
     }
-    Log::d(tag_, QStringLiteral("initController() -> appDataPath: ") + path_.value_or(QStringLiteral("null")));
+    Log::d(tag_, QStringLiteral("initController() -> appDataPath: ") +
+                     path_.value_or(QStringLiteral("null")));
     return path_;
 }

@@ -1,4 +1,4 @@
-#include "utils/process_hardening.h"
+#include "core/utils/process_hardening.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "utils/s_util_date.h"
+#include "core/utils/s_util_date.h"
 
-#include "utils/log.h"
+#include "core/utils/log.h"
 
 #include <QRegularExpression>
 

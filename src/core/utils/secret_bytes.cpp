@@ -1,4 +1,4 @@
-#include "utils/secret_bytes.h"
+#include "core/utils/secret_bytes.h"
 
 #include <QString>
 

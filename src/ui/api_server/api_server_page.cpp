@@ -1,8 +1,8 @@
 #include "ui/api_server/api_server_page.h"
 
-#include "controller/controller_registry.h"
-#include "objects/api_server.h"
-#include "ui/api_server/api_server_controller.h"
+#include "controllers/api_server/api_server_controller.h"
+#include "core/controller/controller_registry.h"
+#include "core/objects/api_server.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/my_app_bar.h"

@@ -3,7 +3,7 @@
 // the offered ones, each item a tap target that connects to that server;
 // the busy cover while the list is made or a server is asked.
 
-#include "ui/api_server/api_server_controller.h"
+#include "controllers/api_server/api_server_controller.h"
 #include "ui/shell/page.h"
 
 #include <QFrame>

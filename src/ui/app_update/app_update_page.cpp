@@ -1,8 +1,8 @@
 #include "ui/app_update/app_update_page.h"
 
-#include "controller/controller_registry.h"
-#include "controller/launch_url.h"
-#include "ui/app_update/app_update_controller.h"
+#include "controllers/app_update/app_update_controller.h"
+#include "core/controller/controller_registry.h"
+#include "core/controller/launch_url.h"
 #include "ui/widgets/button_sub.h"
 #include "ui/widgets/linked_text.h"
 #include "ui/widgets/my_app_bar.h"

@@ -3,7 +3,7 @@
 // folder, the revision available on the update server with its download
 // address, and a button that asks the update server again.
 
-#include "ui/app_update/app_update_controller.h"
+#include "controllers/app_update/app_update_controller.h"
 #include "ui/shell/page.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 // The screens of this family, as the window builds them from page requests.
+#include "controllers/page_requests.h"
 #include "ui/app_update/app_update_page.h"
-#include "ui/controller/page_requests.h"
 #include "ui/shell/page_factory.h"
 
 void registerAppUpdatePages(PageFactory& factory) {

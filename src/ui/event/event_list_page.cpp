@@ -1,8 +1,8 @@
 #include "ui/event/event_list_page.h"
 
-#include "controller/controller_registry.h"
-#include "objects/api_server.h"
-#include "objects/voting_event.h"
+#include "core/controller/controller_registry.h"
+#include "core/objects/api_server.h"
+#include "core/objects/voting_event.h"
 #include "ui/event/event_icons.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"

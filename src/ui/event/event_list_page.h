@@ -3,7 +3,7 @@
 // filters and one row per event with the profile's access to it. A row opens
 // the event's votings or its sign-in screen.
 
-#include "ui/event/event_controller.h"
+#include "controllers/event/event_controller.h"
 #include "ui/shell/page.h"
 #include "ui/widgets/tappable_widget.h"
 

@@ -1,9 +1,11 @@
 #include "ui/event/event_lot_page.h"
 
-#include "controller/controller_registry.h"
-#include "controller/interaction.h"
-#include "objects/api_server.h"
-#include "objects/voting_event.h"
+#include "core/controller/controller_registry.h"
+#include "core/controller/interaction.h"
+#include "core/objects/api_server.h"
+#include "core/objects/voting_event.h"
+#include "core/utils/log.h"
+#include "core/utils/s_util_date.h"
 #include "ui/event/event_icons.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"
@@ -15,8 +17,6 @@
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
-#include "utils/log.h"
-#include "utils/s_util_date.h"
 
 #include <QLabel>
 #include <QLocale>

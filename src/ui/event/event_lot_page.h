@@ -4,7 +4,7 @@
 // check characters, the way on without sign-in, and the notice for a
 // deposited code that the profile could not decrypt.
 
-#include "ui/event/event_controller.h"
+#include "controllers/event/event_controller.h"
 #include "ui/shell/page.h"
 
 #include <QPointer>

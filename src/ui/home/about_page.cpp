@@ -1,15 +1,14 @@
 #include "ui/home/about_page.h"
 
-#include "controller/main_controller.h"
+#include "core/controller/main_controller.h"
+#include "core/utils/log.h"
 #include "ui/home/home_widgets.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/markdown_view.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/theme.h"
-#include "utils/log.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,14 +101,8 @@ const QList<AboutPage::Document>& AboutPage::documents() {
 }
 
 QString AboutPage::documentPath(const QString& fileName) {
-    const QString relative = QStringLiteral("/about/") + fileName;
-    const QString besideBinary =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/assets") + relative;
-    if (QFile::exists(besideBinary)) {
-        return besideBinary;
-    }
-    const QString inSources = QStringLiteral(TRELVO_ASSETS_DIR) + relative;
-    return QFile::exists(inSources) ? inSources : QString();
+    const QString path = QStringLiteral(":/assets/about/") + fileName;
+    return QFile::exists(path) ? path : QString();
 }
 
 QString AboutPage::documentText(const QString& fileName) {

@@ -1,10 +1,10 @@
 #include "ui/home/event_item_index_page.h"
 
+#include "core/utils/log.h"
 #include "ui/home/home_widgets.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/read_more_text.h"
 #include "ui/widgets/theme.h"
-#include "utils/log.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // its short description, where it lives, and how many open votings still
 // wait for this account's vote. Tapping it opens the event's votings.
 
-#include "ui/home/index_controller.h"
+#include "controllers/home/index_controller.h"
 
 #include <QWidget>
 

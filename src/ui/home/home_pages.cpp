@@ -1,5 +1,5 @@
 // The screens of this family, as the window builds them from page requests.
-#include "ui/controller/page_requests.h"
+#include "controllers/page_requests.h"
 #include "ui/home/about_page.h"
 #include "ui/home/index_error_page.h"
 #include "ui/home/index_page.h"

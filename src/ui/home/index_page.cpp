@@ -1,15 +1,17 @@
 #include "ui/home/index_page.h"
 
-#include "controller/controller_registry.h"
-#include "controller/interaction.h"
-#include "controller/main_controller.h"
-#include "objects/account.h"
-#include "objects/wallet.h"
+#include "controllers/home/index_controller.h"
+#include "controllers/wallet/export_wallet.h"
+#include "core/controller/controller_registry.h"
+#include "core/controller/interaction.h"
+#include "core/controller/main_controller.h"
+#include "core/objects/account.h"
+#include "core/objects/wallet.h"
+#include "core/utils/log.h"
+#include "core/utils/s_util_date.h"
 #include "ui/home/event_item_index_page.h"
 #include "ui/home/home_widgets.h"
-#include "ui/home/index_controller.h"
 #include "ui/home/short_code_card.h"
-#include "ui/wallet/export_wallet.h"
 #include "ui/widgets/button_sub.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
@@ -19,8 +21,6 @@
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
-#include "utils/log.h"
-#include "utils/s_util_date.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "ui/home/short_code_card.h"
 
+#include "controllers/home/index_controller.h"
+#include "controllers/home/short_code_controller.h"
 #include "ui/home/home_widgets.h"
-#include "ui/home/index_controller.h"
-#include "ui/home/short_code_controller.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"

@@ -1,6 +1,6 @@
 #include "ui/server_user_manager/embedded_web_view.h"
 
-#include "utils/log.h"
+#include "core/utils/log.h"
 
 #include <QVBoxLayout>
 #include <QWebEnginePage>

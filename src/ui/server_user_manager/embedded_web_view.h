@@ -3,7 +3,7 @@
 // browser window of their own (macOS). It shows a waiting page until the
 // controller gives it the first address and reports every finished page.
 
-#include "ui/server_user_manager/key_manager_page_controller.h"
+#include "controllers/server_user_manager/key_manager_page_controller.h"
 
 #include <QPointer>
 #include <QWidget>

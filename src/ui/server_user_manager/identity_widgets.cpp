@@ -1,6 +1,6 @@
 #include "ui/server_user_manager/identity_widgets.h"
 
-#include "objects/api_server.h"
+#include "core/objects/api_server.h"
 #include "ui/widgets/button_main.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/theme.h"

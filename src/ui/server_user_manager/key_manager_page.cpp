@@ -1,7 +1,8 @@
 #include "ui/server_user_manager/key_manager_page.h"
 
-#include "controller/controller_registry.h"
-#include "objects/api_server.h"
+#include "core/controller/controller_registry.h"
+#include "core/objects/api_server.h"
+#include "core/utils/log.h"
 #include "ui/server_user_manager/identity_widgets.h"
 #include "ui/widgets/button_main.h"
 #include "ui/widgets/button_sub.h"
@@ -10,7 +11,6 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/widgets.h"
-#include "utils/log.h"
 
 #if !TRELVO_EXTERNAL_WEB_VIEW
 #include "ui/server_user_manager/embedded_web_view.h"

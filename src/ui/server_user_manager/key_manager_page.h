@@ -4,7 +4,7 @@
 // finishing, done, failed, cancelled) and, where the platform has no browser
 // window of its own, the embedded web view.
 
-#include "ui/server_user_manager/key_manager_page_controller.h"
+#include "controllers/server_user_manager/key_manager_page_controller.h"
 #include "ui/shell/page.h"
 
 #include <QPointer>

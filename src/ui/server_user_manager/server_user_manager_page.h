@@ -3,7 +3,7 @@
 // identity verification, the manual entry of a participant id and a
 // verification code, and the way on without registering.
 
-#include "ui/server_user_manager/server_user_manager_controller.h"
+#include "controllers/server_user_manager/server_user_manager_controller.h"
 #include "ui/shell/page.h"
 
 #include <QPointer>

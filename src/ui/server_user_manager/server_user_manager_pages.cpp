@@ -1,5 +1,5 @@
 // The screens of this family, as the window builds them from page requests.
-#include "ui/controller/page_requests.h"
+#include "controllers/page_requests.h"
 #include "ui/server_user_manager/key_manager_page.h"
 #include "ui/server_user_manager/server_user_manager_page.h"
 #include "ui/shell/page_factory.h"

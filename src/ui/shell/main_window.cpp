@@ -1,11 +1,11 @@
 #include "ui/shell/main_window.h"
 
-#include "controller/main_controller.h"
-#include "ui/controller/page_requests.h"
+#include "controllers/page_requests.h"
+#include "core/controller/main_controller.h"
+#include "core/utils/log.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/page.h"
 #include "ui/shell/page_factory.h"
-#include "utils/log.h"
 
 #include <QCloseEvent>
 

@@ -1,13 +1,13 @@
 #include "ui/shell/navigator.h"
 
-#include "controller/browser_window.h"
-#include "ui/controller/page_requests.h"
+#include "controllers/page_requests.h"
+#include "core/controller/browser_window.h"
+#include "core/utils/log.h"
 #include "ui/shell/page.h"
 #include "ui/shell/page_factory.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/platform_actions.h"
 #include "ui/widgets/theme.h"
-#include "utils/log.h"
 
 #include <QFileDialog>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // message boxes awaited without a nested event loop; a message bar shows
 // short notes at the bottom.
 
-#include "controller/interaction.h"
+#include "core/controller/interaction.h"
 
 #include <QPointer>
 #include <QTimer>

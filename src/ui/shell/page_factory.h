@@ -3,7 +3,7 @@
 // of screens registers its builders once at start (registerAllPages); a
 // request nobody builds yet opens a plain page that says so.
 
-#include "controller/interaction.h"
+#include "core/controller/interaction.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ui/voting/comment_box.h"
 
-#include "controller/controller_registry.h"
-#include "objects/voting.h"
+#include "core/controller/controller_registry.h"
+#include "core/objects/voting.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
 

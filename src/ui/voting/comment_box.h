@@ -3,7 +3,7 @@
 // as a whole. A button opens and discards the comment (its text is kept), a
 // required comment stays open; the text goes into the ballot while open.
 
-#include "ui/voting/comment_box_controller.h"
+#include "controllers/voting/comment_box_controller.h"
 
 #include <QPointer>
 #include <QWidget>

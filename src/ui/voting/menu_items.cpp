@@ -1,10 +1,10 @@
 #include "ui/voting/menu_items.h"
 
-#include "controller/main_controller.h"
+#include "core/controller/main_controller.h"
+#include "core/utils/log.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/theme.h"
-#include "utils/log.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

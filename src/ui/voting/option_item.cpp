@@ -1,12 +1,12 @@
 #include "ui/voting/option_item.h"
 
-#include "controller/interaction.h"
-#include "objects/voting.h"
+#include "controllers/voting/voting_controller.h"
+#include "core/controller/interaction.h"
+#include "core/objects/voting.h"
 #include "ui/voting/comment_box.h"
 #include "ui/voting/vote_controls/embedded_voting.h"
 #include "ui/voting/vote_controls/icons_colors.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"
-#include "ui/voting/voting_controller.h"
 #include "ui/widgets/linked_text.h"
 #include "ui/widgets/theme.h"
 

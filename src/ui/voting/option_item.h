@@ -4,7 +4,7 @@
 // choice control at its end) and, where the rules take one, its comment box.
 
 #include <QFrame>
-#include "ui/voting/voting_controller.h"
+#include "controllers/voting/voting_controller.h"
 
 #include <QPointer>
 

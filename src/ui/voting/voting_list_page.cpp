@@ -1,8 +1,8 @@
 #include "ui/voting/voting_list_page.h"
 
-#include "controller/controller_registry.h"
-#include "ui/controller/page_requests.h"
-#include "ui/voting/voting_list_controller.h"
+#include "controllers/page_requests.h"
+#include "controllers/voting/voting_list_controller.h"
+#include "core/controller/controller_registry.h"
 #include "ui/voting/voting_symbols.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"

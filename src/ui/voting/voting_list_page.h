@@ -3,9 +3,9 @@
 // marks, and the information card that also heads the ballot and results
 // screens.
 
-#include "controller/interaction.h"
+#include "controllers/voting/voting_list_controller.h"
+#include "core/controller/interaction.h"
 #include "ui/shell/page.h"
-#include "ui/voting/voting_list_controller.h"
 
 #include <QPointer>
 #include <QString>

@@ -5,7 +5,7 @@
 
 #include "ui/shell/page.h"
 
-#include "ui/voting/voting_controller.h"
+#include "controllers/voting/voting_controller.h"
 
 #include <QPointer>
 

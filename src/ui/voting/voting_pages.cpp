@@ -1,9 +1,9 @@
 // The screens of this family, as the window builds them from page requests.
-#include "ui/controller/page_requests.h"
+#include "controllers/page_requests.h"
+#include "controllers/voting/voting_controller.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/page_factory.h"
 #include "ui/voting/vote_controls/vote_popup_page.h"
-#include "ui/voting/voting_controller.h"
 #include "ui/voting/voting_page.h"
 
 void registerVotingPages(PageFactory& factory) {

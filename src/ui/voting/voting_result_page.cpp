@@ -1,8 +1,8 @@
 #include "ui/voting/voting_result_page.h"
 
-#include "controller/controller_registry.h"
-#include "controller/main_controller.h"
-#include "ui/controller/page_requests.h"
+#include "controllers/page_requests.h"
+#include "core/controller/controller_registry.h"
+#include "core/controller/main_controller.h"
 #include "ui/voting/menu_items.h"
 #include "ui/voting/vote_controls/icons_colors.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"

@@ -3,8 +3,8 @@
 // per option, its counts, its result indicator and a chart of how often each
 // value was given.
 
+#include "controllers/voting/voting_result_controller.h"
 #include "ui/shell/page.h"
-#include "ui/voting/voting_result_controller.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // The symbols of the voting list and the results screen, drawn as vectors
 // (like the common controls' icons) so that they look the same everywhere.
 
-#include "objects/status_icon.h"
+#include "core/objects/status_icon.h"
 
 #include <QColor>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "ui/wallet/create_wallet_page.h"
 
-#include "ui/controller/shared_controller.h"
-#include "ui/wallet/create_wallet_controller.h"
+#include "controllers/shared_controller.h"
+#include "controllers/wallet/create_wallet_controller.h"
 #include "ui/widgets/button_main.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/my_app_bar.h"

@@ -1,8 +1,8 @@
 #include "ui/wallet/decrypt_wallet_page.h"
 
-#include "objects/wallet.h"
-#include "ui/controller/shared_controller.h"
-#include "ui/wallet/decrypt_wallet_controller.h"
+#include "controllers/shared_controller.h"
+#include "controllers/wallet/decrypt_wallet_controller.h"
+#include "core/objects/wallet.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/my_app_bar.h"

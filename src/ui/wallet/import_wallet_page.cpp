@@ -1,7 +1,7 @@
 #include "ui/wallet/import_wallet_page.h"
 
-#include "ui/controller/shared_controller.h"
-#include "ui/wallet/import_controller.h"
+#include "controllers/shared_controller.h"
+#include "controllers/wallet/import_controller.h"
 #include "ui/widgets/button_main.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/my_app_bar.h"

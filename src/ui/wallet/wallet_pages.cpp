@@ -1,5 +1,5 @@
 // The screens of this family, as the window builds them from page requests.
-#include "ui/controller/page_requests.h"
+#include "controllers/page_requests.h"
 #include "ui/shell/page_factory.h"
 #include "ui/wallet/create_wallet_page.h"
 #include "ui/wallet/decrypt_wallet_page.h"

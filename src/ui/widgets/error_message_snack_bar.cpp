@@ -1,7 +1,7 @@
 #include "ui/widgets/error_message_snack_bar.h"
 
+#include "controllers/widgets/error_message_snack_bar_controller.h"
 #include "ui/widgets/button_sub.h"
-#include "ui/widgets/error_message_snack_bar_controller.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/platform_actions.h"
 #include "ui/widgets/theme.h"

@@ -5,8 +5,8 @@
 // its current error on every redraw; the bar shows each failed answer once
 // (per response id), after the redraw, for a limited time.
 
-#include "objects/error_message.h"
-#include "objects/server_response.h"
+#include "core/objects/error_message.h"
+#include "core/protocol/server_response.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "ui/widgets/markdown_view.h"
 
+#include "core/utils/log.h"
+#include "core/utils/markdown.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/platform_actions.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/theme.h"
-#include "utils/log.h"
-#include "utils/markdown.h"
 
 #include <QLabel>
 #include <QUrl>

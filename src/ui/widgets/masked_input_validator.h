@@ -3,7 +3,7 @@
 // formatted after the mask before the field shows it, with the caret after
 // the character just typed. One validator belongs to one field.
 
-#include "utils/masked_input_formatter.h"
+#include "core/utils/masked_input_formatter.h"
 
 #include <QValidator>
 

@@ -3,7 +3,6 @@
 #include "ui/widgets/icons.h"
 #include "ui/widgets/theme.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,11 +120,6 @@ QToolButton* MyAppBar::actionButton(const QIcon& icon, const QString& toolTip) {
 }
 
 QString MyAppBar::logoPath() {
-    const QString relative = QStringLiteral("/assets/images/logo_app.png");
-    const QString besideBinary = QCoreApplication::applicationDirPath() + relative;
-    if (QFile::exists(besideBinary)) {
-        return besideBinary;
-    }
-    const QString inSources = QStringLiteral(TRELVO_ASSETS_DIR "/images/logo_app.png");
-    return QFile::exists(inSources) ? inSources : QString();
+    const QString path = QStringLiteral(":/assets/images/logo_app.png");
+    return QFile::exists(path) ? path : QString();
 }

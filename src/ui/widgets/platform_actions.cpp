@@ -1,6 +1,6 @@
 #include "ui/widgets/platform_actions.h"
 
-#include "utils/log.h"
+#include "core/utils/log.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

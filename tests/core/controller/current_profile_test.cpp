@@ -1,9 +1,9 @@
 // The current profile of the MainController on real store files in a fresh
 // data folder: making a profile current, saving, listing, locking, deleting.
-#include "core/objects/profile_test_support.h"
-#include "storage/app_box.h"
-#include "storage/record_store.h"
-#include "storage/user_box.h"
+#include "core/storage/app_box.h"
+#include "core/storage/record_store.h"
+#include "core/storage/user_box.h"
+#include "support/profile_test_support.h"
 
 #include <QDir>
 #include <QFile>

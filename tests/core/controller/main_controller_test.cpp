@@ -1,12 +1,12 @@
-#include "controller/main_controller.h"
-#include "controller/controller_registry.h"
-#include "utils/constants.h"
-#include "utils/path_provider.h"
+#include "core/controller/main_controller.h"
+#include "core/controller/controller_registry.h"
+#include "core/utils/constants.h"
+#include "core/utils/path_provider.h"
+#include "support/data_folder_test.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
@@ -15,47 +15,7 @@
 
 namespace {
 
-class StartUp : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dataDir.isValid());
-        qputenv("TRELVO_DATA_DIR", dataDir.path().toUtf8());
-    }
-    void TearDown() override {
-        ControllerRegistry::instance().reset();
-        qunsetenv("TRELVO_DATA_DIR");
-    }
-
-    std::unique_ptr<MainController> startController() {
-        auto controller = std::make_unique<MainController>();
-        QCoro::waitFor(controller->initController());
-        return controller;
-    }
-
-    QString lockFile() const { return dataDir.filePath(QStringLiteral("app.lock")); }
-
-    // Runs the real client binary on the same data folder and returns its log.
-    // Runs the desktop client on the test's data folder until it has shown
-    // its first screen, then ends it; yields what it logged.
-    QString runSecondInstance() {
-        QProcess client;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TRELVO_DATA_DIR"), dataDir.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        client.setProcessEnvironment(env);
-        client.start(QStringLiteral(TRELVO_CLIENT), {});
-        QString log;
-        while (!log.contains(QStringLiteral("first screen: ")) && client.waitForReadyRead(30000)) {
-            log += QString::fromUtf8(client.readAllStandardOutput());
-        }
-        EXPECT_TRUE(log.contains(QStringLiteral("first screen: "))) << log.toStdString();
-        client.kill();
-        client.waitForFinished(10000);
-        return log + QString::fromUtf8(client.readAllStandardOutput());
-    }
-
-    QTemporaryDir dataDir;
-};
+using StartUp = DataFolderTest;
 
 }  // namespace
 
@@ -76,34 +36,6 @@ TEST_F(StartUp, FreshDataFolderHasDefaultSettingsNoProfilesAndALockFile) {
     EXPECT_TRUE(controller->getExtendedAppMode());
 
     controller->lockFileDelete();
-    EXPECT_FALSE(QFile::exists(lockFile()));
-}
-
-TEST_F(StartUp, SettingsSurviveARestart) {
-    {
-        auto first = startController();
-        first->setExtendedAppMode(true);
-        // Dropping the controller drops the last handles of its stores,
-        // which closes them and releases their locks.
-    }
-    QString log = runSecondInstance();
-    EXPECT_TRUE(log.contains(QStringLiteral("extendedAppMode: true"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("slowMachine: false"))) << log.toStdString();
-}
-
-TEST_F(StartUp, SecondInstanceIsRefusedReadsNoSettingsAndWritesNoLockFile) {
-    auto first = startController();
-    ASSERT_FALSE(first->storeOpenFailed);
-    QFile::remove(lockFile());
-
-    const QString log = runSecondInstance();
-    EXPECT_TRUE(log.contains(QStringLiteral("Cannot open walletsBox in ") +
-                             QDir::cleanPath(dataDir.path())))
-        << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("solange eine Instanz der App geöffnet ist")));
-    EXPECT_FALSE(log.contains(QStringLiteral("cannot be opened")));
-    EXPECT_TRUE(log.contains(QStringLiteral("first screen: IndexErrorPage")));
-    EXPECT_FALSE(log.contains(QStringLiteral("initBox; boxName: appBox")));
     EXPECT_FALSE(QFile::exists(lockFile()));
 }
 

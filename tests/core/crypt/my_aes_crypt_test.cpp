@@ -1,7 +1,7 @@
-#include "crypt/my_aes_crypt.h"
+#include "core/crypt/my_aes_crypt.h"
 
+#include "core/utils/log.h"
 #include "support/vectors.h"
-#include "utils/log.h"
 
 #include <QByteArrayList>
 

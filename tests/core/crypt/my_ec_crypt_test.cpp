@@ -1,6 +1,6 @@
-#include "crypt/my_ec_crypt.h"
+#include "core/crypt/my_ec_crypt.h"
 
-#include "crypt/s_util.h"
+#include "core/crypt/s_util.h"
 #include "support/vectors.h"
 
 #include <QRegularExpression>

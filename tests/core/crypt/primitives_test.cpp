@@ -1,4 +1,4 @@
-#include "crypt/primitives.h"
+#include "core/crypt/primitives.h"
 
 #include "support/vectors.h"
 

@@ -1,9 +1,9 @@
-#include "objects/account.h"
-#include "core/objects/fake_voting_server.h"
-#include "crypt/my_aes_crypt.h"
-#include "objects/api_server.h"
-#include "objects/participant_data.h"
-#include "objects/voting.h"
+#include "core/objects/account.h"
+#include "core/crypt/my_aes_crypt.h"
+#include "core/objects/api_server.h"
+#include "core/objects/participant_data.h"
+#include "core/objects/voting.h"
+#include "support/fake_voting_server.h"
 
 #include <QCoro/QCoroTask>
 

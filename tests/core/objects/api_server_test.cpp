@@ -1,10 +1,10 @@
 // The server directory and server details against a real HTTPS server that
 // answers as a voting server does.
-#include "objects/api_server.h"
-#include "core/objects/fake_voting_server.h"
-#include "core/objects/profile_test_support.h"
-#include "objects/voting_event.h"
-#include "protocol/http_controller.h"
+#include "core/objects/api_server.h"
+#include "core/objects/voting_event.h"
+#include "core/protocol/http_controller.h"
+#include "support/fake_voting_server.h"
+#include "support/profile_test_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -298,7 +298,7 @@ TEST(ServerEntry, AccountsAreSharedWithTheCurrentProfileAndIdsDecrypted) {
     EXPECT_FALSE(stored->servers.front()->accounts->front()->userId);
 
     auto current = std::make_shared<ApiServer>(QStringLiteral("https://a.example"));
-    current->loadAccountsFromWallet();
+    current->loadAccountsFromWallet(stored);
     ASSERT_EQ(current->accounts->size(), 1u);
     EXPECT_EQ(current->accounts->front()->userId, QStringLiteral("p-1"));
     auto added = std::make_shared<Account>(Mode::event);
@@ -307,7 +307,7 @@ TEST(ServerEntry, AccountsAreSharedWithTheCurrentProfileAndIdsDecrypted) {
 
     // Without an entry for the URL nothing is taken over.
     auto other = std::make_shared<ApiServer>(QStringLiteral("https://a.example/"));
-    other->loadAccountsFromWallet();
+    other->loadAccountsFromWallet(stored);
     EXPECT_TRUE(other->accounts->empty());
 }
 

@@ -1,10 +1,10 @@
 // Deposited participation codes, fetched as the home screen fetches them
 // (the lot code request signed by the profile's own account) from a real
 // HTTPS server, with the profile in real store files.
-#include "core/objects/fake_server_profile.h"
-#include "objects/lot_code_from_deposit.h"
-#include "objects/voting_event.h"
-#include "protocol/message_type/lot_code_request.h"
+#include "core/objects/lot_code_from_deposit.h"
+#include "core/objects/voting_event.h"
+#include "core/protocol/message_type/lot_code_request.h"
+#include "support/fake_server_profile.h"
 
 #include <QCoro/QCoroTask>
 
@@ -44,7 +44,7 @@ protected:
             QStringLiteral("lotCodeRequest")));
         EXPECT_TRUE(response.isOk(QStringLiteral("test")));
         return LotCodeFromDeposit::fromMap(response.bodyMap.value_or(Value::object()), *event,
-                                           current);
+                                           current, home.controller->wallet);
     }
     KeyPairX depositor = *MyEcCrypt::createKeyPairX();
     Value answer;
@@ -98,7 +98,7 @@ TEST_F(Deposits, UndecryptableCodeIsMarkedOnceAndNotReportedInTheNextRun) {
     ASSERT_TRUE(reopened && reopened->decryptAccounts(pwdBytesFromText(kPassword)));
     ASSERT_TRUE(home.controller->onWalletDecrypted(reopened));
     auto current = fake.apiServer();
-    current->loadAccountsFromWallet();
+    current->loadAccountsFromWallet(reopened);
     Result<LotCodeFromDeposit> again = fetch(current);
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->lotCode);

@@ -1,8 +1,8 @@
 // Redemption of a participation code against a real HTTPS server that answers
 // as a voting server does, with the profile stored in real store files.
-#include "core/objects/fake_server_profile.h"
-#include "objects/voting_event.h"
-#include "objects/wallet.h"
+#include "core/objects/voting_event.h"
+#include "core/objects/wallet.h"
+#include "support/fake_server_profile.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,6 +1,6 @@
-#include "objects/server_response.h"
-#include "objects/error_message.h"
-#include "utils/log.h"
+#include "core/protocol/server_response.h"
+#include "core/objects/error_message.h"
+#include "core/utils/log.h"
 
 #include <QByteArrayList>
 

@@ -1,10 +1,10 @@
-#include "objects/voting_event.h"
+#include "core/objects/voting_event.h"
 
-#include "objects/api_server.h"
-#include "protocol/yaml_converter.h"
+#include "core/objects/api_server.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/utils/log.h"
 #include "support/https_test_server.h"
 #include "support/scoped_env.h"
-#include "utils/log.h"
 
 #include <QCoro/QCoroTask>
 

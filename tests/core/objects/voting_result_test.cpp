@@ -1,6 +1,6 @@
-#include "objects/voting_result.h"
+#include "core/objects/voting_result.h"
 
-#include "protocol/yaml_converter.h"
+#include "core/protocol/yaml_converter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "objects/comment_rules.h"
-#include "objects/credential_rules.h"
-#include "objects/lot_code_rules.h"
-#include "objects/naming_rules.h"
-#include "objects/voting.h"
-#include "objects/voting_type.h"
-#include "protocol/yaml_converter.h"
+#include "core/objects/comment_rules.h"
+#include "core/objects/credential_rules.h"
+#include "core/objects/lot_code_rules.h"
+#include "core/objects/naming_rules.h"
+#include "core/objects/voting.h"
+#include "core/objects/voting_type.h"
+#include "core/protocol/yaml_converter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "objects/wallet.h"
-#include "core/objects/profile_test_support.h"
-#include "objects/api_server.h"
+#include "core/objects/wallet.h"
+#include "core/objects/api_server.h"
+#include "support/profile_test_support.h"
 #include "support/vectors.h"
 
 #include <QRegularExpression>

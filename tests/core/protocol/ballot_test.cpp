@@ -1,7 +1,7 @@
-#include "protocol/message_type/ballot.h"
+#include "core/objects/ballot.h"
 
-#include "protocol/yaml_converter.h"
-#include "protocol/yaml_writer.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/protocol/yaml_writer.h"
 #include "support/vectors.h"
 
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "crypt/my_ec_crypt.h"
-#include "objects/account.h"
-#include "objects/api_server.h"
-#include "objects/group.h"
-#include "protocol/http_controller.h"
-#include "protocol/message_type/event_list_request.h"
-#include "protocol/yaml_converter.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/objects/account.h"
+#include "core/objects/api_server.h"
+#include "core/objects/event_list_request.h"
+#include "core/objects/group.h"
+#include "core/protocol/http_controller.h"
+#include "core/protocol/yaml_converter.h"
 #include "support/vectors.h"
 
 #include <QStringList>

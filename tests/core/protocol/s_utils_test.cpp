@@ -1,5 +1,5 @@
-#include "protocol/s_utils.h"
-#include "utils/log.h"
+#include "core/protocol/s_utils.h"
+#include "core/utils/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "protocol/yaml_converter.h"
-#include "utils/log.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/utils/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "protocol/yaml_writer.h"
-#include "protocol/yaml_converter.h"
+#include "core/protocol/yaml_writer.h"
+#include "core/protocol/yaml_converter.h"
 #include "support/vectors.h"
 
 #include <gtest/gtest.h>

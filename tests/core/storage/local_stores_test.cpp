@@ -1,6 +1,6 @@
-#include "crypt/my_ec_crypt.h"
-#include "storage/app_box.h"
-#include "storage/user_box.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/storage/app_box.h"
+#include "core/storage/user_box.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,9 +51,9 @@ TEST(UserBox, GroupsPerServerInOneEncryptedStorePerProfile) {
               QStringLiteral("grp-1"));
     EXPECT_EQ(benBox.getLastGroupIdByServer(QStringLiteral("https://a.example/alpha")), QString());
 
-    const QString annaFile = dir.filePath(
-        QStringLiteral("userbox-") + MyEcCrypt::hashFromPublicKeyX(anna.publicKey()) +
-        QStringLiteral(".tvstore"));
+    const QString annaFile =
+        dir.filePath(QStringLiteral("userbox-") + MyEcCrypt::hashFromPublicKeyX(anna.publicKey()) +
+                     QStringLiteral(".tvstore"));
     QFile file(annaFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

@@ -1,8 +1,9 @@
-#include "storage/record_store.h"
+#include "core/storage/record_store.h"
 
+#include "core/utils/checksum.h"
+#include "core/utils/log.h"
+#include "support/print_qstring.h"
 #include "support/vectors.h"
-#include "utils/checksum.h"
-#include "utils/log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,10 +16,6 @@
 
 #include <algorithm>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "utils/checksum.h"
+#include "core/utils/checksum.h"
 
+#include "core/utils/log.h"
 #include "support/vectors.h"
-#include "utils/log.h"
 
 #include <QByteArrayList>
 

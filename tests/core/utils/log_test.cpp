@@ -1,10 +1,9 @@
-#include "utils/log.h"
+#include "core/utils/log.h"
 
 #include <QByteArrayList>
 
 #include <gtest/gtest.h>
 #include "support/log_capture.h"
-
 
 TEST(Log, LinesCarryTagSeparatorAndColour) {
     struct Case {

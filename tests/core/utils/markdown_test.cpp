@@ -1,4 +1,4 @@
-#include "utils/markdown.h"
+#include "core/utils/markdown.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,16 @@
 // screen: the merged list, where selecting a server leads, and failures that
 // keep the user on the screen.
 
-#include "ui/api_server/api_server_controller.h"
+#include "controllers/api_server/api_server_controller.h"
 
-#include "core/objects/fake_voting_server.h"
-#include "core/objects/profile_test_support.h"
+#include "controllers/home/index_controller.h"
+#include "controllers/page_requests.h"
 #include "support/demo_server.h"
 #include "support/fake_interaction.h"
+#include "support/fake_voting_server.h"
+#include "support/print_qstring.h"
+#include "support/profile_test_support.h"
 #include "support/scoped_env.h"
-#include "ui/controller/page_requests.h"
-#include "ui/home/index_controller.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,10 +23,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -2,11 +2,12 @@
 // comparison as the index changes, and every way the index can fail to give
 // an answer, each ending in "no update" and an error line.
 
-#include "controller/check_for_update.h"
+#include "core/controller/check_for_update.h"
 
-#include "controller/file_read.h"
+#include "core/net/file_read.h"
 #include "support/demo_server.h"
 #include "support/log_capture.h"
+#include "support/print_qstring.h"
 #include "support/scoped_env.h"
 
 #include <QCoreApplication>
@@ -17,10 +18,6 @@
 
 #include <chrono>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Manual registration on the server that requires it, then the collection of
 // the participation codes that organisers deposited for the profile.
-#include "objects/api_server.h"
+#include "core/objects/api_server.h"
 #include "support/cli_runner.h"
 #include "support/demo_server.h"
 #include "support/scoped_env.h"

@@ -3,7 +3,7 @@
 // a profile by export and import, once with each way of naming a server; and
 // the exit statuses of its failures.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 #include "support/cli_runner.h"
 #include "support/demo_server.h"
 

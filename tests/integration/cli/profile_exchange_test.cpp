@@ -1,12 +1,12 @@
 // A profile made on the command line unlocks through the desktop client's
 // MainController, and one made by the desktop creation controller unlocks on
 // the command line: both read and write the same data folder.
-#include "controller/controller_registry.h"
-#include "controller/main_controller.h"
-#include "objects/wallet.h"
+#include "controllers/wallet/create_wallet_controller.h"
+#include "core/controller/controller_registry.h"
+#include "core/controller/main_controller.h"
+#include "core/objects/wallet.h"
 #include "support/cli_runner.h"
 #include "support/scoped_env.h"
-#include "ui/wallet/create_wallet_controller.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // Several demo servers side by side, and the faults a test can switch on, as
 // the client's HttpController meets them.
 
-#include "objects/account.h"
-#include "protocol/http_controller.h"
-#include "protocol/message_type/server_details_request.h"
+#include "core/objects/account.h"
+#include "core/protocol/http_controller.h"
+#include "core/protocol/message_type/server_details_request.h"
 #include "support/demo_server.h"
 #include "support/scoped_env.h"
 

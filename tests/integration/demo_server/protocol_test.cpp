@@ -2,20 +2,20 @@
 // own HttpController: signed requests, participation codes, key submission,
 // ballots, results, the directory answers and the verification service.
 
-#include "crypt/my_aes_crypt.h"
-#include "crypt/my_ec_crypt.h"
-#include "objects/account.h"
-#include "protocol/http_controller.h"
-#include "protocol/message_type/key_submission.h"
-#include "protocol/message_type/lot_code_request.h"
-#include "protocol/message_type/lot_request.h"
-#include "protocol/message_type/participant_details_request.h"
-#include "protocol/message_type/server_details_request.h"
-#include "protocol/yaml_converter.h"
-#include "protocol/yaml_writer.h"
+#include "core/crypt/my_aes_crypt.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/objects/account.h"
+#include "core/protocol/http_controller.h"
+#include "core/protocol/message_type/key_submission.h"
+#include "core/protocol/message_type/lot_code_request.h"
+#include "core/protocol/message_type/lot_request.h"
+#include "core/protocol/message_type/participant_details_request.h"
+#include "core/protocol/message_type/server_details_request.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/protocol/yaml_writer.h"
+#include "core/utils/checksum.h"
 #include "support/demo_server.h"
 #include "support/scoped_env.h"
-#include "utils/checksum.h"
 
 #include <QCoro/QCoroTask>
 #include <QRegularExpression>

@@ -2,13 +2,14 @@
 // typed into the code field, the codes organisers deposited for the profile,
 // the return from server selection, start-up, locking and deleting.
 
-#include "ui/home/index_controller.h"
+#include "controllers/home/index_controller.h"
 
-#include "core/objects/profile_test_support.h"
+#include "controllers/page_requests.h"
 #include "support/demo_server.h"
 #include "support/fake_interaction.h"
+#include "support/print_qstring.h"
+#include "support/profile_test_support.h"
 #include "support/scoped_env.h"
-#include "ui/controller/page_requests.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,10 +24,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -280,7 +277,7 @@ TEST_F(HomeController, ServerSelectionChecksTheKeysAndCollectsDepositedCodes) {
     // The selection screen makes alpha the home screen's server.
     ui.onPush = [&](const std::shared_ptr<PageRequest>& request) -> std::any {
         if (request->pageName() == u"ApiServerPage") {
-            alpha->loadAccountsFromWallet();
+            alpha->loadAccountsFromWallet(wallet);
             index->setApiServer(alpha);
         }
         return {};

@@ -2,8 +2,8 @@
 // comment rule of the demo data, sent to the real demo server: each is
 // accepted, and the server stores exactly what was entered.
 
-#include "integration/model/demo_profile.h"
-#include "objects/voting_comment.h"
+#include "core/objects/voting_comment.h"
+#include "support/demo_profile.h"
 
 #include <QRegularExpression>
 

@@ -3,9 +3,9 @@
 // the organiser deposited for the profile, fetched as the home screen fetches
 // them, redeemed, or remembered when they cannot be decrypted.
 
-#include "integration/model/demo_profile.h"
-#include "objects/lot_code_from_deposit.h"
-#include "protocol/message_type/lot_code_request.h"
+#include "core/objects/lot_code_from_deposit.h"
+#include "core/protocol/message_type/lot_code_request.h"
+#include "support/demo_profile.h"
 
 #include <QRegularExpression>
 
@@ -54,7 +54,8 @@ protected:
                                             const std::shared_ptr<ApiServer>& server) const {
         ServerResponse answer = askForDeposit(event);
         EXPECT_TRUE(answer.isOk(QStringLiteral("test"))) << errorOf(answer);
-        return LotCodeFromDeposit::fromMap(answer.bodyMap.value_or(Value::object()), event, server);
+        return LotCodeFromDeposit::fromMap(answer.bodyMap.value_or(Value::object()), event, server,
+                                           home.controller->wallet);
     }
 
     std::shared_ptr<ApiServer> alpha;

@@ -2,7 +2,7 @@
 // model reads them: the server list, server details, groups, event lists and
 // their cache, event details and voting lists.
 
-#include "integration/model/demo_profile.h"
+#include "support/demo_profile.h"
 
 namespace {
 

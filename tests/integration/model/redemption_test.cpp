@@ -2,9 +2,9 @@
 // server: the lot, its content, the key submission and the stored profile,
 // and the failures that must leave the profile as it was.
 
-#include "crypt/my_aes_crypt.h"
-#include "integration/model/demo_profile.h"
-#include "protocol/s_utils.h"
+#include "core/crypt/my_aes_crypt.h"
+#include "core/protocol/s_utils.h"
+#include "support/demo_profile.h"
 
 #include <algorithm>
 #include <functional>

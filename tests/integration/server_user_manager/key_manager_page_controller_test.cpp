@@ -4,13 +4,14 @@
 // failures and cancellations, and documents no real service sends (served by
 // a scripted HTTPS server).
 
-#include "ui/server_user_manager/key_manager_page_controller.h"
+#include "controllers/server_user_manager/key_manager_page_controller.h"
 
-#include "core/objects/profile_test_support.h"
 #include "support/demo_server.h"
 #include "support/fake_interaction.h"
 #include "support/https_test_server.h"
 #include "support/log_capture.h"
+#include "support/print_qstring.h"
+#include "support/profile_test_support.h"
 #include "support/scoped_env.h"
 #include "support/verification_profile.h"
 
@@ -26,10 +27,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

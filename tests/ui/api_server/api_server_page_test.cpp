@@ -4,13 +4,13 @@
 
 #include "ui/api_server/api_server_page.h"
 
-#include "core/objects/profile_test_support.h"
+#include "controllers/home/index_controller.h"
+#include "controllers/page_requests.h"
 #include "support/demo_server.h"
 #include "support/gui/screenshot.h"
 #include "support/gui/stub_page.h"
+#include "support/profile_test_support.h"
 #include "support/scoped_env.h"
-#include "ui/controller/page_requests.h"
-#include "ui/home/index_controller.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/page_factory.h"
 #include "ui/widgets/error_message_snack_bar.h"

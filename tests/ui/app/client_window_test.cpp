@@ -1,8 +1,8 @@
 // The whole window as a user meets it: a first start against the demo
 // servers, a new profile, locking and unlocking it, a participation code typed
 // on the home screen that opens the votings, and closing the window.
-#include "controller/controller_registry.h"
-#include "controller/main_controller.h"
+#include "core/controller/controller_registry.h"
+#include "core/controller/main_controller.h"
 #include "support/demo_server.h"
 #include "support/gui/screenshot.h"
 #include "support/scoped_env.h"

@@ -4,11 +4,11 @@
 
 #include "ui/app_update/app_update_page.h"
 
+#include "controllers/page_requests.h"
 #include "support/demo_server.h"
 #include "support/fake_interaction.h"
 #include "support/gui/screenshot.h"
 #include "support/scoped_env.h"
-#include "ui/controller/page_requests.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/page_factory.h"
 #include "ui/widgets/button_sub.h"

@@ -1,10 +1,10 @@
 // The event list against the demo server: the group drop-down and its
 // restored choice, the three filters, the rows' access marks and counts.
 
-#include "ui/event/event_pages_fixture.h"
+#include "support/gui/event_pages_fixture.h"
 
-#include "controller/main_controller.h"
-#include "storage/user_box.h"
+#include "core/controller/main_controller.h"
+#include "core/storage/user_box.h"
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/read_more_text.h"
 #include "ui/widgets/text_field_widget.h"

@@ -3,12 +3,12 @@
 // sign-in's place, the server's refusals, Enter without the check, the way on
 // without sign-in and the notice for an undecryptable deposited code.
 
-#include "ui/event/event_pages_fixture.h"
+#include "support/gui/event_pages_fixture.h"
 
+#include "core/utils/checksum.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/text_field_widget.h"
-#include "utils/checksum.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -5,13 +5,13 @@
 
 #include "ui/home/index_page.h"
 
-#include "core/objects/profile_test_support.h"
+#include "controllers/home/index_controller.h"
+#include "controllers/page_requests.h"
 #include "support/demo_server.h"
 #include "support/gui/screenshot.h"
+#include "support/profile_test_support.h"
 #include "support/scoped_env.h"
-#include "ui/controller/page_requests.h"
 #include "ui/home/about_page.h"
-#include "ui/home/index_controller.h"
 #include "ui/home/index_error_page.h"
 #include "ui/home/short_code_card.h"
 #include "ui/shell/navigator.h"

@@ -1,9 +1,9 @@
-#include "ui/home/short_code_controller.h"
+#include "controllers/home/short_code_controller.h"
 
-#include "protocol/yaml_converter.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/utils/log.h"
 #include "support/https_test_server.h"
 #include "support/scoped_env.h"
-#include "utils/log.h"
 
 #include <QFile>
 #include <QStringList>
@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 #include "support/log_capture.h"
-
 
 TEST(ShortCodeTest, ParsingTable) {
     struct Case {

@@ -6,8 +6,8 @@
 
 #include "ui/server_user_manager/key_manager_page.h"
 
+#include "support/gui/verification_screens_fixture.h"
 #include "ui/server_user_manager/server_user_manager_page.h"
-#include "ui/server_user_manager/verification_screens_fixture.h"
 #include "ui/widgets/error_message_snack_bar.h"
 
 #include <QToolButton>

@@ -5,7 +5,7 @@
 
 #include "ui/server_user_manager/server_user_manager_page.h"
 
-#include "ui/server_user_manager/verification_screens_fixture.h"
+#include "support/gui/verification_screens_fixture.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/loader_box.h"

@@ -1,7 +1,7 @@
 // The window's page stack as the UI port: what pushers get back, how
 // replacements hand results on, and dialogs awaited without nested loops.
 #include "ui/shell/navigator.h"
-#include "ui/controller/page_requests.h"
+#include "controllers/page_requests.h"
 #include "ui/shell/page.h"
 #include "ui/shell/page_factory.h"
 #include "ui/widgets/my_app_bar.h"

@@ -3,7 +3,7 @@
 // the fading of unchosen buttons, the labels and the square's symbols; and
 // that a drawn button really shows its fill, faded or not.
 
-#include "objects/voting_result.h"
+#include "core/objects/voting_result.h"
 #include "ui/voting/vote_controls/embedded_voting.h"
 #include "ui/voting/vote_controls/icons_colors.h"
 #include "ui/voting/vote_controls/vote_popup_page.h"

@@ -6,13 +6,13 @@
 
 #include "support/gui/qtest_in_gtest.h"
 
-#include "ui/demo_screens_fixture.h"
+#include "support/gui/demo_screens_fixture.h"
 
+#include "controllers/home/index_controller.h"
+#include "controllers/page_requests.h"
+#include "controllers/voting/voting_controller.h"
+#include "controllers/voting/voting_list_controller.h"
 #include "support/gui/screenshot.h"
-#include "ui/controller/page_requests.h"
-#include "ui/home/index_controller.h"
-#include "ui/voting/voting_controller.h"
-#include "ui/voting/voting_list_controller.h"
 #include "ui/voting/voting_list_page.h"
 #include "ui/voting/voting_result_page.h"
 #include "ui/widgets/error_message_snack_bar.h"

@@ -6,18 +6,18 @@
 
 #include "ui/voting/voting_page.h"
 
-#include "ui/demo_screens_fixture.h"
+#include "support/gui/demo_screens_fixture.h"
 
-#include "objects/voting_result.h"
+#include "controllers/page_requests.h"
+#include "controllers/voting/voting_controller.h"
+#include "core/objects/voting_result.h"
 #include "support/gui/screenshot.h"
-#include "ui/controller/page_requests.h"
 #include "ui/voting/comment_box.h"
 #include "ui/voting/option_item.h"
 #include "ui/voting/vote_controls/button_block.h"
 #include "ui/voting/vote_controls/embedded_voting.h"
 #include "ui/voting/vote_controls/vote_popup_page.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"
-#include "ui/voting/voting_controller.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/my_app_bar.h"

@@ -1,16 +1,13 @@
 // The figures of the results screen: the indicator per voting type, the
 // chart's columns and bar heights, and the colour places of consensus votes.
-#include "ui/voting/voting_result_controller.h"
+#include "controllers/voting/voting_result_controller.h"
+#include "support/print_qstring.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

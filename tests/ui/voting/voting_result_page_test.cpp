@@ -6,10 +6,10 @@
 
 #include "support/gui/qtest_in_gtest.h"
 
-#include "ui/demo_screens_fixture.h"
+#include "support/gui/demo_screens_fixture.h"
 
+#include "controllers/page_requests.h"
 #include "support/gui/screenshot.h"
-#include "ui/controller/page_requests.h"
 #include "ui/shell/page_factory.h"
 #include "ui/voting/vote_controls/icons_colors.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"

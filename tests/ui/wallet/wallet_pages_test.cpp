@@ -1,17 +1,17 @@
 // The profile screens in the window, driven through their real controls:
 // making a profile, unlocking one, and carrying one to a fresh data folder by
 // export and import.
-#include "core/objects/profile_test_support.h"
-#include "storage/record_store.h"
+#include "controllers/page_requests.h"
+#include "controllers/wallet/create_wallet_controller.h"
+#include "controllers/wallet/export_wallet.h"
+#include "controllers/wallet/import_controller.h"
+#include "core/storage/record_store.h"
 #include "support/gui/screenshot.h"
-#include "ui/controller/page_requests.h"
+#include "support/profile_test_support.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/page.h"
 #include "ui/shell/page_factory.h"
-#include "ui/wallet/create_wallet_controller.h"
 #include "ui/wallet/decrypt_wallet_page.h"
-#include "ui/wallet/export_wallet.h"
-#include "ui/wallet/import_controller.h"
 #include "ui/wallet/import_wallet_page.h"
 #include "ui/widgets/button_main.h"
 #include "ui/widgets/button_submit.h"

@@ -1,6 +1,6 @@
 #include "ballot_box.h"
 
-#include "protocol/s_utils.h"
+#include "core/protocol/s_utils.h"
 
 #include <QSet>
 

@@ -4,8 +4,8 @@
 // (voting again replaces it), and counts the stored ballots together with
 // the voting's seeded result.
 
+#include "core/protocol/value.h"
 #include "demo_data.h"
-#include "protocol/value.h"
 #include "rejection.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "catalogue_maps.h"
 
-#include "protocol/yaml_writer.h"
+#include "core/protocol/yaml_writer.h"
 
 namespace {
 

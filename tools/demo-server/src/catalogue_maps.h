@@ -3,8 +3,8 @@
 // to clients. Display data ("client_data") travels as an inner YAML text.
 
 #include "ballot_box.h"
+#include "core/protocol/value.h"
 #include "demo_data.h"
-#include "protocol/value.h"
 
 #include <QString>
 

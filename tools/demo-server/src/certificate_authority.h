@@ -4,7 +4,7 @@
 // keeps them in its state folder so that a client trusts the same CA file
 // across restarts; tests make throw-away sets.
 
-#include "utils/result.h"
+#include "core/utils/result.h"
 
 #include <QByteArray>
 #include <QString>

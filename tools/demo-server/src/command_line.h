@@ -1,7 +1,7 @@
 #pragma once
 // The demo server's command line.
 
-#include "utils/result.h"
+#include "core/utils/result.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "demo_data.h"
 
-#include "protocol/s_utils.h"
-#include "protocol/yaml_converter.h"
+#include "core/protocol/s_utils.h"
+#include "core/protocol/yaml_converter.h"
 
 #include <QFile>
 

@@ -4,8 +4,8 @@
 // the deposited codes. What changes while the server runs (voting status,
 // participants, ballots) is kept by the voting server, not here.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QList>
 #include <QString>

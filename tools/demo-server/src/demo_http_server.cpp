@@ -1,9 +1,9 @@
 #include "demo_http_server.h"
 
+#include "core/protocol/s_utils.h"
+#include "core/protocol/yaml_writer.h"
 #include "envelope.h"
 #include "http_method.h"
-#include "protocol/s_utils.h"
-#include "protocol/yaml_writer.h"
 #include "request_log.h"
 
 #include <QHttpServerRequest>

@@ -5,9 +5,9 @@
 // tests. It logs every request and answer and applies injected faults.
 
 #include "certificate_authority.h"
+#include "core/utils/result.h"
 #include "demo_data.h"
 #include "fault_injector.h"
-#include "utils/result.h"
 #include "voting_server.h"
 #include "web_answer.h"
 

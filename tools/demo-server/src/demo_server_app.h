@@ -5,9 +5,9 @@
 // to it.
 
 #include "command_line.h"
+#include "core/utils/result.h"
 #include "demo_http_server.h"
 #include "state_store.h"
-#include "utils/result.h"
 
 #include <QString>
 

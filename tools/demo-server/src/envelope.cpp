@@ -1,10 +1,10 @@
 #include "envelope.h"
 
-#include "objects/api_server.h"
-#include "protocol/http_controller.h"
-#include "protocol/message_type/message_date.h"
-#include "protocol/yaml_converter.h"
-#include "protocol/yaml_writer.h"
+#include "core/objects/api_server.h"
+#include "core/protocol/http_controller.h"
+#include "core/protocol/message_type/message_date.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/protocol/yaml_writer.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // it is addressed to. Answers are written with the same YAML writer and
 // signed with the voting server's key, the signature line first.
 
-#include "crypt/my_ec_crypt.h"
-#include "protocol/value.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 #include "rejection.h"
-#include "utils/result.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "fault_injector.h"
 
-#include "protocol/s_utils.h"
+#include "core/protocol/s_utils.h"
 
 #include <array>
 #include <utility>

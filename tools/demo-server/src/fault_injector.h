@@ -7,8 +7,8 @@
 // interface (or --fault at start) that matches the request's path and message
 // type, for a number of requests.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "key_store.h"
 
-#include "protocol/yaml_converter.h"
-#include "protocol/yaml_writer.h"
+#include "core/protocol/yaml_converter.h"
+#include "core/protocol/yaml_writer.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -4,9 +4,9 @@
 // deposit is made that no profile can decrypt. They are kept in a file of the
 // state folder, so a server keeps its identity across restarts.
 
-#include "crypt/my_ec_crypt.h"
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 

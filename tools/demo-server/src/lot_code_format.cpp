@@ -1,8 +1,8 @@
 #include "lot_code_format.h"
 
-#include "crypt/primitives.h"
-#include "protocol/s_utils.h"
-#include "utils/checksum.h"
+#include "core/crypt/primitives.h"
+#include "core/protocol/s_utils.h"
+#include "core/utils/checksum.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // the first ones are covered by the CRC themselves; codes are made so that
 // they pass exactly this test.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "lot_code_registry.h"
 
-#include "crypt/my_ec_crypt.h"
+#include "core/crypt/my_ec_crypt.h"
 
 void LotCodeRegistry::addEvent(const QString& eventId, const Value& lotCodeRules) {
     events_.emplace(eventId, EventCodes{LotCodeFormat(lotCodeRules), {}});

@@ -4,8 +4,8 @@
 // which of them were redeemed. Redeemed codes are remembered by their SHA-256
 // digest only.
 
+#include "core/protocol/value.h"
 #include "lot_code_format.h"
-#include "protocol/value.h"
 #include "rejection.h"
 
 #include <QHash>

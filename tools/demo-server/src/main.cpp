@@ -1,8 +1,8 @@
 // trelvo-demo-server: a voting server on loopback for `make run` and the tests.
 
 #include "command_line.h"
+#include "core/utils/log.h"
 #include "demo_server_app.h"
-#include "utils/log.h"
 
 #include <QByteArrayList>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "participant_registry.h"
 
-#include "crypt/my_ec_crypt.h"
-#include "crypt/primitives.h"
-#include "crypt/s_util.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/crypt/primitives.h"
+#include "core/crypt/s_util.h"
 
 namespace {
 

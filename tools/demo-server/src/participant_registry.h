@@ -5,7 +5,7 @@
 // verification service). A credential authorises one key submission; only
 // its SHA-256 digest is kept.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 #include "rejection.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "request_log.h"
 
-#include "protocol/value.h"
-#include "utils/log.h"
+#include "core/protocol/value.h"
+#include "core/utils/log.h"
 
 #include <QRegularExpression>
 #include <QStringList>

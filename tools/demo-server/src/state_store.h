@@ -4,8 +4,8 @@
 // verification service), kept in one JSON file of the state folder so that
 // a client's profile stays valid across restarts of the demo server.
 
-#include "protocol/value.h"
-#include "utils/result.h"
+#include "core/protocol/value.h"
+#include "core/utils/result.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "verification_service.h"
 
-#include "crypt/primitives.h"
+#include "core/crypt/primitives.h"
 
 namespace {
 

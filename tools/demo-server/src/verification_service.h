@@ -6,9 +6,9 @@
 // status requests share no cookies. After the login the status document
 // carries the participant id and a credential for the key submission.
 
+#include "core/protocol/value.h"
 #include "demo_data.h"
 #include "participant_registry.h"
-#include "protocol/value.h"
 #include "web_answer.h"
 
 #include <QByteArray>

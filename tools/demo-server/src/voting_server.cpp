@@ -1,10 +1,10 @@
 #include "voting_server.h"
 
 #include "catalogue_maps.h"
-#include "crypt/my_aes_crypt.h"
-#include "crypt/primitives.h"
-#include "protocol/message_type/message_date.h"
-#include "protocol/s_utils.h"
+#include "core/crypt/my_aes_crypt.h"
+#include "core/crypt/primitives.h"
+#include "core/protocol/message_type/message_date.h"
+#include "core/protocol/s_utils.h"
 
 #include <QSet>
 #include <QUrl>

@@ -6,12 +6,12 @@
 // envelope around both is the dispatcher's business.
 
 #include "ballot_box.h"
+#include "core/protocol/value.h"
 #include "demo_data.h"
 #include "envelope.h"
 #include "key_store.h"
 #include "lot_code_registry.h"
 #include "participant_registry.h"
-#include "protocol/value.h"
 #include "rejection.h"
 #include "verification_service.h"
 

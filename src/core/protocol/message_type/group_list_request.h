@@ -1,6 +1,6 @@
 #pragma once
 // Asks a server for its groups.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 
 [[nodiscard]] Value groupListRequest();

@@ -1,6 +1,6 @@
-#include "protocol/message_type/key_submission.h"
+#include "core/protocol/message_type/key_submission.h"
 
-#include "protocol/message_type/message_date.h"
+#include "core/protocol/message_type/message_date.h"
 
 Value keySubmission(const std::optional<QString>& credentialEnc,
                     const std::optional<QString>& eventId) {

@@ -2,7 +2,7 @@
 // Submits an account's keys to a server, with the credential that proves the
 // account's right to them when it has one.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 
 #include <QString>
 

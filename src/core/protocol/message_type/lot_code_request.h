@@ -1,7 +1,7 @@
 #pragma once
 // Asks a server for participation codes deposited for the profile.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "protocol/message_type/lot_request.h"
+#include "core/protocol/message_type/lot_request.h"
 
-#include "protocol/message_type/message_date.h"
+#include "core/protocol/message_type/message_date.h"
 
 Value lotRequest(const QString& eventId, const QString& lotCodeEnc) {
     Value map = Value::object();

@@ -1,7 +1,7 @@
 #pragma once
 // Redeems a participation code: the code goes to the server encrypted for it.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "protocol/message_type/message_date.h"
+#include "core/protocol/message_type/message_date.h"
 
-#include "utils/s_util_date.h"
+#include "core/utils/s_util_date.h"
 
 #include <QDateTime>
 

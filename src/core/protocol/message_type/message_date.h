@@ -1,6 +1,6 @@
 #pragma once
 // The "Date" entry of request messages: the current local time as message date.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 
 [[nodiscard]] Value messageDate();

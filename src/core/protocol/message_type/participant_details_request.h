@@ -1,7 +1,7 @@
 #pragma once
 // Asks a server what it knows of a participant, above all its public keys.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "protocol/message_type/server_details_request.h"
+#include "core/protocol/message_type/server_details_request.h"
 
-#include "protocol/message_type/message_date.h"
+#include "core/protocol/message_type/message_date.h"
 
 Value serverDetailsRequest() {
     Value map = Value::object();

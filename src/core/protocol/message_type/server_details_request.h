@@ -1,6 +1,6 @@
 #pragma once
 // Asks a server for its public keys, community data and groups.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 
 [[nodiscard]] Value serverDetailsRequest();

@@ -1,6 +1,6 @@
-#include "protocol/message_type/voting_list_request.h"
+#include "core/protocol/message_type/voting_list_request.h"
 
-#include "protocol/message_type/message_date.h"
+#include "core/protocol/message_type/message_date.h"
 
 Value votingListRequest(const QString& eventId) {
     Value map = Value::object();

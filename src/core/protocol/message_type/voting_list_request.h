@@ -1,7 +1,7 @@
 #pragma once
 // Asks a server for all votings of an event.
 
-#include "protocol/value.h"
+#include "core/protocol/value.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "ui/voting/vote_controls/embedded_voting.h"
 
-#include "objects/voting.h"
-#include "objects/voting_result.h"
+#include "controllers/voting/voting_controller.h"
+#include "core/objects/voting.h"
+#include "core/objects/voting_result.h"
 #include "ui/voting/vote_controls/button_block.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"
-#include "ui/voting/voting_controller.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "ui/voting/vote_controls/icons_colors.h"
 
-#include "objects/voting_result.h"
+#include "core/objects/voting_result.h"
 
 QColor IconsColors::scaleColor(std::optional<qint64> index) {
     if (!index) {

@@ -1,10 +1,10 @@
 #include "ui/voting/vote_controls/vote_popup_page.h"
 
-#include "controller/interaction.h"
-#include "objects/voting_result.h"
+#include "controllers/voting/voting_controller.h"
+#include "core/controller/interaction.h"
+#include "core/objects/voting_result.h"
 #include "ui/voting/vote_controls/button_block.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"
-#include "ui/voting/voting_controller.h"
 #include "ui/widgets/my_app_bar.h"
 
 #include <QGraphicsOpacityEffect>

@@ -1,10 +1,10 @@
 #include "ui/voting/vote_controls/voting_icon_widget.h"
 
-#include "objects/voting_result.h"
+#include "core/objects/voting_result.h"
+#include "core/utils/log.h"
 #include "ui/voting/vote_controls/icons_colors.h"
 #include "ui/voting/voting_symbols.h"
 #include "ui/widgets/theme.h"
-#include "utils/log.h"
 
 #include <QPainter>
 #include <QPainterPath>

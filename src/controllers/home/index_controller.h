@@ -1,0 +1,164 @@
+#pragma once
+// The home screen's controller and the hub of the program: unlocks and locks
+// profiles, opens the other screens through the UI port, keeps the server the
+// user works with, lists the user's events, redeems participation codes typed
+// or brought by a deep link, and collects codes deposited on the server.
+
+#include "controllers/home/short_code_controller.h"
+#include "core/controller/interaction.h"
+#include "core/objects/account.h"
+#include "core/objects/api_server.h"
+#include "core/objects/error_message.h"
+#include "core/objects/voting_event.h"
+#include "core/objects/wallet.h"
+#include "core/protocol/server_response.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <any>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class MainController;
+
+// One row of the user's events: the event account, its server and the event.
+struct EventObj {
+    std::shared_ptr<ApiServer> server;
+    std::shared_ptr<Account> account;
+    std::shared_ptr<VotingEvent> event;
+};
+
+class IndexController : public QObject {
+    Q_OBJECT
+public:
+    // Whether a newer program revision exists.
+    using UpdateCheck = std::function<QCoro::Task<bool>()>;
+    // Registers `action` for the short codes of later deep links under `key`
+    // and yields the short code of a link that arrived before, if any.
+    using DeepLinkRegistration = std::function<std::optional<QString>(
+        QObject* key, std::function<void(QString shortCode)> action)>;
+
+    // Screens and dialogs go to `interaction`, or to Interaction::current()
+    // when none is given.
+    explicit IndexController(Interaction* interaction = nullptr, QObject* parent = nullptr);
+    ~IndexController() override;
+
+    // The registered instance; nullptr when there is none.
+    [[nodiscard]] static IndexController* to();
+
+    const QString tag = QStringLiteral("IndexController");
+
+    // Until the update check exists nothing is ever newer.
+    UpdateCheck updateCheck = []() -> QCoro::Task<bool> { co_return false; };
+    // Unset while the program has no deep link listener.
+    DeepLinkRegistration deepLinks;
+    std::chrono::milliseconds restoreWindowDelay{5000};
+    std::chrono::milliseconds newKeysRetryDelay{1000};
+
+    // Its busy flag is the home screen's busy overlay; errors of the code
+    // redemption are set on it and shown through errorMessage.
+    ServerResponse response;
+    std::optional<ErrorMessage> errorMessage;
+    bool ready = false;
+    bool updateAvailable = false;
+    bool checkingForCodes = false;
+    bool initialised = false;
+    bool loadingEvents = false;
+    // The event whose voting list was opened last from the home screen.
+    std::shared_ptr<VotingEvent> lastEvent;
+    // None until fetched; set back to none to ask for a fetch.
+    std::optional<std::vector<EventObj>> myEvents;
+
+    [[nodiscard]] MainController* mainController() const;
+    // Owner of the code field; registered in the controller registry by initController.
+    [[nodiscard]] ShortCodeController* shortCodeController() const { return shortCodes_.data(); }
+    // The server the user works with in extended mode.
+    [[nodiscard]] const std::shared_ptr<ApiServer>& apiServer() const { return apiServer_; }
+    void setApiServer(std::shared_ptr<ApiServer> server);
+
+    // Redraws the screens bound to this controller.
+    void updateMe();
+    // Works once: registers the code controller, starts the update check,
+    // takes up deep links and, a moment later, brings the window to the front.
+    void initController();
+    void onErrorMessageDismiss();
+
+    // Navigation. Each resumes when the opened screen has closed and its
+    // follow-up has run.
+    QCoro::Task<> goToCreateWallet();
+    QCoro::Task<> goToImportWallet();
+    QCoro::Task<> onWalletChoose(std::shared_ptr<Wallet> wallet);
+    // Server selection, then the key check and the collection of deposited codes.
+    QCoro::Task<> goToServerPage();
+    QCoro::Task<> goToIdPage();
+    QCoro::Task<> goToServerUserManagerPage();
+    QCoro::Task<> goToVotingPage(EventObj entry);
+    QCoro::Task<> goToAboutPage();
+    // The program's revision against the newest one (menu entry and update card).
+    QCoro::Task<> goToAppUpdatePage();
+
+    // Profile and server.
+    void _onWalletDecrypted(std::shared_ptr<Wallet> wallet);
+    QCoro::Task<> lockWallet();
+    // Asks whether to delete the current profile; on "Löschen" deletes it and
+    // locks. True when it was deleted.
+    QCoro::Task<bool> deleteWallet();
+    void forgetServer();
+    QCoro::Task<> _requestServerData(std::shared_ptr<ApiServer> server);
+    QCoro::Task<> _checkUsersPubKeyOnServer();
+
+    // Codes deposited by organisers.
+    [[nodiscard]] bool allowCheckForNewKeys() const;
+    // Tries again a moment later when the check is not allowed yet.
+    void triggerCheckForNewKeys();
+    QCoro::Task<> checkForNewKeys();
+
+    // The user's events.
+    QCoro::Task<> requestEvents();
+    QCoro::Task<> reRequestEvents();
+    QCoro::Task<> _requestEventsDetails();
+
+    // The code field.
+    void onShortCodeScan();
+    // Redeems the code field's code (or opens what it names); resumes when
+    // the screen it opened has closed. Failures end in errorMessage.
+    QCoro::Task<> onShortCodeSubmit();
+    void _onUniLink(QString shortCode);
+    void _restoreWindow();
+
+Q_SIGNALS:
+    // updateMe: the home screen redraws from the controller's state.
+    void changed();
+
+private:
+    [[nodiscard]] Interaction* _ui() const;
+    [[nodiscard]] std::shared_ptr<Wallet> _wallet() const;
+    // Opens a screen and waits for it; none without a UI port.
+    QCoro::Task<std::any> _push(std::shared_ptr<PageRequest> request);
+    QCoro::Task<> _runUpdateCheck();
+    QCoro::Task<> _collectDepositedCodes(std::shared_ptr<ApiServer> server,
+                                         std::shared_ptr<Wallet> wallet);
+    QCoro::Task<> _collectDeposit(std::shared_ptr<ApiServer> server, std::shared_ptr<Wallet> wallet,
+                                  std::shared_ptr<VotingEvent> event);
+    QCoro::Task<> _fetchMyEvents(int generation, std::shared_ptr<Wallet> wallet);
+    QCoro::Task<> _submitShortCode();
+    QCoro::Task<> _openAfterSubmit(std::shared_ptr<Account> account,
+                                   std::shared_ptr<ApiServer> server,
+                                   std::shared_ptr<VotingEvent> event);
+
+    Interaction* interaction_ = nullptr;
+    std::shared_ptr<ApiServer> apiServer_;
+    // Owned here until initController hands it to the registry.
+    std::unique_ptr<ShortCodeController> ownShortCodes_;
+    QPointer<ShortCodeController> shortCodes_;
+    // A newer fetch of the user's events (or locking) supersedes a running one.
+    int eventsGeneration_ = 0;
+    int runningEventFetches_ = 0;
+};

@@ -1,0 +1,450 @@
+#include "controllers/voting/voting_controller.h"
+
+#include "core/controller/main_controller.h"
+#include "core/objects/ballot.h"
+#include "core/objects/voting_details_request.h"
+#include "core/objects/voting_type.h"
+#include "core/objects/wallet.h"
+#include "core/protocol/http_controller.h"
+#include "core/protocol/s_utils.h"
+#include "core/utils/log.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kConsensusPrefix = QStringLiteral("consensus-");
+const QString kYesNo = QStringLiteral("yes-no-rating");
+const QString kSingleChoice = QStringLiteral("single-choice");
+
+QString flag(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+}  // namespace
+
+VotingController::VotingController(QObject* parent) : QObject(parent) {}
+
+QCoro::Task<> VotingController::initController(std::shared_ptr<ApiServer> apiServer,
+                                               std::shared_ptr<Account> eventAccount,
+                                               std::shared_ptr<Voting> shown,
+                                               std::shared_ptr<VotingEvent> votingEvent) {
+    server = std::move(apiServer);
+    account = std::move(eventAccount);
+    voting = std::move(shown);
+    event = std::move(votingEvent);
+    ballotChanged = false;
+    MainController* main = MainController::to();
+    if (account && !account->userId && server && main != nullptr && main->wallet &&
+        main->wallet->pwdBytes) {
+        server->decryptAccountsUserId(*main->wallet->pwdBytes);
+    }
+    return _initDetailsRequest();
+}
+
+qint64 VotingController::requestedVotesCount() const {
+    if (!voting) {
+        return 0;
+    }
+    const QString& type = voting->type;
+    const auto optionCount = qint64(voting->options.size());
+    if (VotingType::isConsensus(type) || type == kYesNo) {
+        return optionCount;
+    }
+    if (type == kSingleChoice) {
+        return 1;
+    }
+    if (VotingType::isMultipleChoice(type)) {
+        const qint64 count = VotingType::getMultipleChoiceCountFromType(type);
+        return count > 900 ? optionCount : count;
+    }
+    return 0;
+}
+
+bool VotingController::isVoted(const VotingOption& option) const {
+    const bool voted = option.vote.has_value();
+    Log::d(tag, QStringLiteral("isVoted; id:") + option.id + QStringLiteral("; return -> ") +
+                    flag(voted));
+    return voted;
+}
+
+std::vector<qint64> VotingController::offeredValues() const {
+    if (!voting) {
+        return {};
+    }
+    const QString& type = voting->type;
+    std::vector<qint64> values;
+    if (type == kYesNo) {
+        values = {1, 0};
+    } else if (type.startsWith(kConsensusPrefix)) {
+        bool ok = false;
+        const qint64 steps = type.mid(kConsensusPrefix.size()).toLongLong(&ok);
+        // "consensus-N" offers 0 to N - 1, except the ten-step scale, which offers 0 to 10.
+        const qint64 highest = steps == 10 ? 10 : steps - 1;
+        if (!ok || highest < 1) {
+            return {};
+        }
+        for (qint64 value = 0; value <= highest; ++value) {
+            values.push_back(value);
+        }
+    } else {
+        return {};
+    }
+    values.push_back(VotingResult::kAbstention);
+    return values;
+}
+
+bool VotingController::ballotComplete() const {
+    if (!voting) {
+        return false;
+    }
+    if (VotingType::isMultipleChoice(voting->type)) {
+        return true;
+    }
+    qint64 given = 0;
+    for (const auto& option : voting->options) {
+        if (option && option->vote) {
+            ++given;
+        }
+    }
+    return given == requestedVotesCount();
+}
+
+bool VotingController::commentFits(const QString& text) const {
+    if (!voting || !voting->commentRules || voting->commentRules->maxLength < 0) {
+        return true;
+    }
+    return text.size() <= voting->commentRules->maxLength;
+}
+
+bool VotingController::slowMachine() const {
+    const MainController* main = MainController::to();
+    return main != nullptr && main->slowMachine;
+}
+
+bool VotingController::hasSpaceForLongButtonsList() const {
+    if (screenSize.width() > screenSize.height()) {
+        return true;
+    }
+    return desktopPlatform;
+}
+
+bool VotingController::_showInlineConsensus() const {
+    if (slowMachine()) {
+        return false;
+    }
+    if (screenSize.width() > screenSize.height()) {
+        return true;
+    }
+    return desktopPlatform;
+}
+
+bool VotingController::showsEmbeddedVoting() const {
+    if (!voting) {
+        return false;
+    }
+    const QString& type = voting->type;
+    if (type == kYesNo || type == QStringLiteral("consensus-3")) {
+        return true;
+    }
+    if (type == QStringLiteral("consensus-5")) {
+        return !slowMachine();
+    }
+    if (type == QStringLiteral("consensus-10")) {
+        return _showInlineConsensus() && hasSpaceForLongButtonsList();
+    }
+    return false;
+}
+
+QString VotingController::votingTileTitle() const {
+    if (!voting) {
+        return {};
+    }
+    if (VotingType::isConsensus(voting->type)) {
+        return QStringLiteral("Wie groß ist Dein Widerstand?");
+    }
+    if (voting->type == kYesNo) {
+        return QStringLiteral("Deine Wahl");
+    }
+    QString title = QStringLiteral("Deine Auswahl");
+    const qint64 count = requestedVotesCount();
+    if (count < qint64(voting->options.size())) {
+        title += QStringLiteral(" (max: ") + QString::number(count) + u')';
+    }
+    return title;
+}
+
+OptionIndicator VotingController::votingResultIndicator(const VotingOption& option) const {
+    OptionIndicator indicator;
+    indicator.vote = option.vote;
+    if (!voting) {
+        return indicator;
+    }
+    const QString& type = voting->type;
+    if (VotingType::isConsensus(type)) {
+        indicator.kind = OptionIndicator::Kind::circle;
+        indicator.opensPopup =
+            type == QStringLiteral("consensus-5") || type == QStringLiteral("consensus-10");
+    } else if (type == kYesNo) {
+        indicator.kind = OptionIndicator::Kind::square;
+    } else if (type == kSingleChoice) {
+        indicator.kind = OptionIndicator::Kind::radio;
+        indicator.checked = !singleChoiceId.isEmpty() && option.id == singleChoiceId;
+    } else if (VotingType::isMultipleChoice(type)) {
+        indicator.kind = OptionIndicator::Kind::check;
+        indicator.checked = isVoted(option);
+    }
+    return indicator;
+}
+
+QString VotingController::optionSubtitle(const VotingOption& option) {
+    QString subtitle = option.clientData.shortDescription.trimmed();
+    if (!option.clientData.linkUrl.isEmpty()) {
+        subtitle += QStringLiteral("\nWeitere Informationen: ") + option.clientData.linkUrl;
+    }
+    return subtitle;
+}
+
+bool VotingController::showsOptionCommentBox(const VotingOption& option) const {
+    return voting && voting->commentRules && voting->commentRules->acceptsOptionComments() &&
+           option.comment.has_value();
+}
+
+bool VotingController::showsVotingCommentBox() const {
+    return voting && voting->commentRules && voting->commentRules->acceptsVotingComment() &&
+           voting->votingComment.has_value();
+}
+
+void VotingController::setVotingValued(VotingOption& option, qint64 value) {
+    option.vote = value;
+    _updateCommentBox(option);
+    ballotChanged = true;
+    Log::d(tag, QStringLiteral("setVotingValued; id:") + option.id + QStringLiteral("; vote:") +
+                    QString::number(value));
+    Q_EMIT changed();
+}
+
+void VotingController::setVotingSingleChoice(VotingOption& option) {
+    voting->setVoteSingle(option);
+    ballotChanged = true;
+    singleChoiceId = option.id;
+    Q_EMIT changed();
+}
+
+bool VotingController::setVotingMultiple(VotingOption& option, bool selected) {
+    Log::d(tag, QStringLiteral("setVotingMultiple; id:") + option.id +
+                    QStringLiteral("; selected: ") + flag(selected));
+    ballotChanged = true;
+    const bool taken = voting->setVoteMulti(option, selected);
+    Q_EMIT changed();
+    return taken;
+}
+
+void VotingController::onMultipleChoiceChanged(const std::shared_ptr<VotingOption>& option,
+                                               bool selected) {
+    if (!option || !voting || setVotingMultiple(*option, selected)) {
+        return;
+    }
+    if (Interaction* port = Interaction::current()) {
+        // Not awaited: the check box is already drawn unticked again.
+        (void)port->showAlert(QString(),
+                              QStringLiteral("Anzahl der Optionen überschritten. \n\nMaximale "
+                                             "Anzahl: ") +
+                                  QString::number(requestedVotesCount()));
+    }
+}
+
+bool VotingController::setOptionComment(VotingOption& option, const QString& text) {
+    if (!voting || !voting->commentRules || !voting->commentRules->acceptsOptionComments() ||
+        !option.comment) {
+        return false;
+    }
+    option.comment->isOpen = true;
+    option.comment->text = text;
+    Q_EMIT changed();
+    return true;
+}
+
+bool VotingController::setVotingComment(const QString& text) {
+    if (!voting || !voting->commentRules || !voting->commentRules->acceptsVotingComment() ||
+        !voting->votingComment) {
+        return false;
+    }
+    voting->votingComment->isOpen = true;
+    voting->votingComment->text = text;
+    Q_EMIT changed();
+    return true;
+}
+
+void VotingController::_updateCommentBox(VotingOption& option) {
+    // A value vote closes an empty optional comment; the box opens it again
+    // when the new vote makes the comment required.
+    if (!option.comment || option.comment->isRequired || !option.comment->text.isEmpty()) {
+        return;
+    }
+    option.comment->isOpen = false;
+    if (voting && voting->commentRules &&
+        VotingComment::commentRequiredForOption(*voting->commentRules, option)) {
+        option.comment->isOpen = true;
+    }
+}
+
+QCoro::Task<> VotingController::goToVotePopupPage(std::shared_ptr<VotingOption> option) {
+    Interaction* port = Interaction::current();
+    if (port == nullptr || !option || !voting) {
+        co_return;
+    }
+    QPointer<VotingController> self(this);
+    const std::any chosen = co_await port->push(
+        std::make_shared<VotePopupPageRequest>(voting, option->name, option, slowMachine()));
+    if (!self) {
+        co_return;
+    }
+    if (const auto* value = std::any_cast<qint64>(&chosen)) {
+        setVotingValued(*option, *value);
+    }
+}
+
+QCoro::Task<bool> VotingController::askSendVotes() {
+    Interaction* port = Interaction::current();
+    if (port == nullptr) {
+        co_return false;
+    }
+    co_return co_await port->confirm(
+        QString(),
+        QStringLiteral("Der Stimmzettel ist nicht vollständig ausgefüllt.\n\nMöchtest Du ihn "
+                       "dennoch absenden?"),
+        QStringLiteral("JA"), QStringLiteral("NEIN"));
+}
+
+QCoro::Task<bool> VotingController::sendVotes() {
+    errorMessage.reset();
+    if (!voting || !event || !server || !account) {
+        co_return false;
+    }
+    QPointer<VotingController> self(this);
+    if (!ballotComplete()) {
+        const bool send = co_await askSendVotes();
+        if (!self || !send) {
+            co_return false;
+        }
+    }
+    serverResponse = ServerResponse::busyResponse();
+    Q_EMIT changed();
+    const std::shared_ptr<Voting> sent = voting;
+    const std::shared_ptr<Account> sender = account;
+    ServerResponse answer = co_await HttpController().serverRequestSigned(
+        sender, ballot(*event, *sent), server, QStringLiteral("sendVotes"));
+    if (!self) {
+        co_return false;
+    }
+    serverResponse = std::move(answer);
+    if (serverResponse.isOk(QStringLiteral("sendVotes"))) {
+        Log::d(tag, QStringLiteral("------- sendVotes: YES -------"));
+        sender->saveVoted(*sent);
+        if (MainController* main = MainController::to()) {
+            main->onWalletChanged(false);
+        }
+        Q_EMIT changed();
+        if (Interaction* port = Interaction::current()) {
+            port->pop();
+        }
+        co_return true;
+    }
+    errorMessage = ErrorMessage(serverResponse);
+    Q_EMIT changed();
+    co_return false;
+}
+
+QCoro::Task<bool> VotingController::onWillPop() {
+    Interaction* port = Interaction::current();
+    if (!ballotChanged || !account || port == nullptr) {
+        co_return true;
+    }
+    QPointer<VotingController> self(this);
+    const bool send = co_await port->confirm(
+        QStringLiteral("Stimmzettel verlassen, ohne ihn abzusenden?"),
+        QStringLiteral(
+            "Wenn Du Deinen Stimmzettel jetzt noch nicht absenden möchtest, kannst Du das "
+            "später nachholen. Du kannst ihn aber auch jetzt absenden, später noch einmal "
+            "überarbeiten und dann erneut absenden.\r\nDeine bisherigen Einträge bleiben "
+            "erhalten, bis Du die Anwendung schließt oder über das Funktionsmenü sperrst."),
+        QStringLiteral("Absenden"), QStringLiteral("Nicht absenden"));
+    if (!self) {
+        co_return true;
+    }
+    Log::d(tag, QStringLiteral("onWillPop; result:") + flag(send));
+    if (send) {
+        // A failure here is not shown: the screen closes either way.
+        (void)co_await sendVotes();
+    }
+    co_return true;
+}
+
+void VotingController::updateMe() {
+    Log::d(tag, QStringLiteral("updateMe"));
+    Q_EMIT changed();
+}
+
+void VotingController::onClose() {
+    Log::d(tag, QStringLiteral("onClose()"));
+}
+
+QCoro::Task<> VotingController::_initDetailsRequest() {
+    if (requestedVotesCount() != 0) {
+        co_return;
+    }
+    if (!account || !server || !event || !voting) {
+        // The details request must be signed: without the event account the
+        // voting stays without options.
+        Log::w(tag, QStringLiteral("_initDetailsRequest: no account, the options stay missing"));
+        co_return;
+    }
+    QPointer<VotingController> self(this);
+    co_await _getDetailsFromServer();
+    if (self) {
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<> VotingController::_getDetailsFromServer() {
+    errorMessage.reset();
+    Q_EMIT changed();
+    QPointer<VotingController> self(this);
+    const std::shared_ptr<Voting> asked = voting;
+    ServerResponse answer = co_await HttpController().serverRequestSigned(
+        account, votingDetailsRequest(*event, *asked), server,
+        QStringLiteral("_getDetailsFromServer"));
+    if (!self) {
+        co_return;
+    }
+    serverResponse = std::move(answer);
+    if (serverResponse.isOk(QStringLiteral("_getDetailsFromServer")) && serverResponse.bodyMap &&
+        voting == asked) {
+        _fillDetailsTempList(*serverResponse.bodyMap);
+    }
+    errorMessage = ErrorMessage(serverResponse);
+    Q_EMIT changed();
+}
+
+void VotingController::_fillDetailsTempList(const Value& body) {
+    const Value data = SUtils::mapValue(body, "Voting-Data");
+    const Value options = data.is_object() ? SUtils::mapValue(data, "options") : Value();
+    if (!options.is_array()) {
+        Log::w(tag, QStringLiteral("_fillDetailsTempList: no options in the answer"));
+        return;
+    }
+    Log::d(tag, QStringLiteral("options: ") + QString::number(options.size()));
+    std::vector<std::shared_ptr<VotingOption>> filled;
+    for (const Value& entry : options) {
+        auto option = VotingOption::fromMap(entry);
+        if (!option) {
+            Log::e(tag, QStringLiteral("_fillDetailsTempList: ") + option.error());
+            continue;
+        }
+        // Such options get no comment objects: they show no comment box and
+        // their ballot entries carry an empty comment where the rules ask for one.
+        filled.push_back(std::move(option).value());
+    }
+    voting->options = std::move(filled);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Makes a new profile protected by a password: its own account with fresh
+// keys, encrypted with the password, made current and stored.
+
+#include "core/utils/secret_bytes.h"
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class MainController;
+class Wallet;
+
+class CreateWalletController : public QObject {
+    Q_OBJECT
+public:
+    explicit CreateWalletController(QObject* parent = nullptr);
+
+    const QString tag = QStringLiteral("CreateWalletController");
+
+    QString nameText;
+    PwdBytes passwordText;
+    PwdBytes repeatText;
+    bool busy = false;
+    bool created = false;
+    bool fatalError = false;
+    QString fatalErrorDetail;
+    bool finished = false;
+
+    // Empties the fields and clears `created`.
+    void initController();
+    // Both entries equal (an empty password is allowed), not busy, a name of
+    // at least two characters.
+    [[nodiscard]] bool allowEncrypt() const;
+    // Runs the creation when allowed and not done yet; `created` or
+    // `fatalError` tell the outcome.
+    QCoro::Task<> onClickEncryptKeys();
+    // After "Verstanden": redraws the home screen and replaces the screens by
+    // a new home screen, once.
+    void onFinish();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void _createAndEncryptWallet(const PwdBytes& password);
+    void _forgetHalfMadeWallet(MainController* main, const std::shared_ptr<Wallet>& made,
+                               std::shared_ptr<Wallet> previous);
+};

@@ -1,0 +1,148 @@
+#include "core/net/http_provider.h"
+
+#include "core/utils/constants.h"
+#include "core/utils/log.h"
+
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace {
+
+const QString kTag = QStringLiteral("HttpProvider");
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+QByteArray charsetOf(const QByteArray& contentType) {
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray part = parts[i].trimmed();
+        if (part.toLower().startsWith("charset=")) {
+            QByteArray name = part.mid(8).trimmed();
+            if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"')) {
+                name = name.mid(1, name.size() - 2);
+            }
+            return name;
+        }
+    }
+    return {};
+}
+
+// Transport failures (no connection, TLS, cancelled) rather than HTTP statuses.
+bool isTransportError(QNetworkReply::NetworkError error) {
+    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+const QList<QSslCertificate>& systemCaCertificates() {
+    static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
+    return certificates;
+}
+
+}  // namespace
+
+QString HttpReply::decodedBody() const {
+    const QByteArray charset = charsetOf(contentType);
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            return decoder.decode(body);
+        }
+    }
+    return QString::fromUtf8(body);
+}
+
+HttpProvider::HttpProvider(std::chrono::milliseconds timeout)
+    : timeout_(timeout), manager_(new QNetworkAccessManager) {}
+
+QSslConfiguration HttpProvider::sslConfiguration() {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QString caFile = Constants::caFile();
+    if (caFile.isEmpty()) {
+        return configuration;
+    }
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (extra.isEmpty()) {
+        Log::w(kTag, QStringLiteral("no CA certificate read from TRELVO_CA_FILE: ") + caFile);
+        return configuration;
+    }
+    // Naming CA certificates switches off the system store's on-demand loading,
+    // so the system certificates are named as well.
+    configuration.setCaCertificates(systemCaCertificates() + extra);
+    return configuration;
+}
+
+QNetworkRequest HttpProvider::_request(const QUrl& url, const RawHeaders& headers) const {
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : headers) {
+        request.setRawHeader(name, value);
+    }
+    request.setSslConfiguration(sslConfiguration());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // HTTP/1.1 keeps the reason phrase that answers report as their status text.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    return request;
+}
+
+QCoro::Task<HttpReply> HttpProvider::post(QUrl url, RawHeaders headers, QByteArray body) {
+    co_return co_await _finish(manager_->post(_request(url, headers), body));
+}
+
+QCoro::Task<HttpReply> HttpProvider::get(QUrl url, RawHeaders headers) {
+    co_return co_await _finish(manager_->get(_request(url, headers)));
+}
+
+QCoro::Task<HttpReply> HttpProvider::_finish(QNetworkReply* started) {
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(started);
+    bool timedOut = false;
+    // The limit covers connecting, sending and the whole answer.
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, raw = reply.get()] {
+        timedOut = true;
+        // Aborting emits "finished", which resumes this coroutine at once; run
+        // from the timer's own signal, the coroutine would end and destroy the
+        // timer while it is still emitting. So the abort waits for the next turn.
+        QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+    timer.start(timeout_);
+    co_await reply.get();
+    timer.stop();
+
+    HttpReply result;
+    result.timedOut = timedOut;
+    if (reply->isOpen()) {
+        result.body = reply->readAll();
+    }
+    result.contentType = reply->rawHeader("content-type");
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    const int code = status.isValid() ? status.toInt() : 0;
+    const bool success = code >= 200 && code <= 299;
+    // A 2xx status only counts with the whole answer; other statuses are
+    // answers of their own even when the transfer then broke off.
+    const bool complete =
+        !timedOut && status.isValid() &&
+        (error == QNetworkReply::NoError || (!success && !isTransportError(error)));
+    if (!complete) {
+        result.statusText = timedOut ? QStringLiteral("Request timed out after %1 s")
+                                           .arg(QString::number(double(timeout_.count()) / 1000.0))
+                                     : reply->errorString();
+        co_return result;
+    }
+    result.statusCode = code;
+    result.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (result.statusText.isEmpty() && !success) {
+        result.statusText = reply->errorString();
+    }
+    co_return result;
+}

@@ -1,0 +1,154 @@
+// The real trelvo-browser process under Xvfb against the demo server: the
+// client opens the window on the service's log-in page, the user logs in
+// there, the client's poll sees the credential, closes the window (the
+// process ends) and submits the keys; the stored profile then holds the
+// participant id. A browser that ends by itself is a closed window. And the
+// client itself never links the web engine.
+
+#include "controllers/server_user_manager/key_manager_page_controller.h"
+
+#include "support/demo_server.h"
+#include "support/fake_interaction.h"
+#include "support/profile_test_support.h"
+#include "support/scoped_env.h"
+#include "support/verification_profile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int limitMs = 30000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+bool processRuns(qint64 pid) {
+    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+// An X server of its own for the browser windows of a test.
+class XvfbDisplay {
+public:
+    XvfbDisplay() {
+        xvfb_.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("1280x1024x24")});
+        if (xvfb_.waitForStarted(5000) &&
+            waitUntil([this] { return xvfb_.canReadLine(); }, 10000)) {
+            display_ = u':' + QString::fromLatin1(xvfb_.readLine().trimmed());
+        }
+    }
+    ~XvfbDisplay() {
+        xvfb_.terminate();
+        xvfb_.waitForFinished(3000);
+    }
+    [[nodiscard]] const QString& display() const { return display_; }
+
+private:
+    QProcess xvfb_;
+    QString display_;
+};
+
+// The scripted screen, with the real browser window.
+class RealBrowserInteraction : public FakeInteraction {
+public:
+    std::unique_ptr<BrowserWindow> newBrowserWindow() override {
+        return std::make_unique<BrowserWindowProcess>();
+    }
+};
+
+class RealBrowser : public ::testing::Test, protected VerificationProfile {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
+        ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start (scripts/install-deps)";
+        ASSERT_TRUE(QFileInfo(BrowserWindowProcess::program()).isExecutable())
+            << BrowserWindowProcess::program().toStdString();
+        ASSERT_TRUE(home.controller->onWalletDecrypted(wallet));
+        server = std::make_shared<ApiServer>(demo.serverUrl(QStringLiteral("alpha")));
+        ASSERT_TRUE(
+            QCoro::waitFor(server->requestServerDetails(nullptr)).isOk(QStringLiteral("test")));
+        controller.apiServer = server;
+        controller.startRegistration();
+        ASSERT_TRUE(waitUntil([this] { return controller.waitingForOpenWindowClick(); }));
+        loginUrl = controller.urlToOpen;
+        session = QUrlQuery(QUrl(loginUrl)).queryItemValue(QStringLiteral("session"));
+        controller.onOpenBrowserWindow();
+        ASSERT_NE(controller.desktopWebView(), nullptr);
+        pid = static_cast<BrowserWindowProcess*>(controller.desktopWebView())->processId();
+        ASSERT_TRUE(processRuns(pid));
+        // The window loads the log-in page from the service.
+        ASSERT_TRUE(waitUntil([this] {
+            return demo.log().contains(QStringLiteral("GET /alpha/verify/login?session=") +
+                                       session.left(4));
+        })) << demo.log().right(3000).toStdString();
+    }
+
+    XvfbDisplay x;
+    ScopedEnv display{"DISPLAY", x.display().toUtf8()};
+    ScopedEnv platform{"QT_QPA_PLATFORM", "xcb"};
+    RealBrowserInteraction ui;
+    std::shared_ptr<ApiServer> server;
+    KeyManagerPageController controller;
+    QString loginUrl;
+    QString session;
+    qint64 pid = 0;
+};
+
+TEST_F(RealBrowser, LogInInTheWindowRegistersTheProfileAndTheWindowCloses) {
+    ASSERT_TRUE(demo.logInOnLoginPage(loginUrl, QStringLiteral("anna")));
+
+    ASSERT_TRUE(waitUntil([this] { return controller.regStatus == RegStatus::finish; }));
+    EXPECT_TRUE(waitUntil([this] { return !processRuns(pid); }, 10000));
+    EXPECT_EQ(controller.desktopWebView(), nullptr);
+    const auto stored = storedWallet();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->walletAccount->userId, QStringLiteral("anna-2026"));
+}
+
+TEST_F(RealBrowser, AWindowThatEndsByItselfCancelsTheVerification) {
+    // As when the user closes it, or the web engine crashes.
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(waitUntil([this] { return controller.regStatus == RegStatus::canceled; }));
+    EXPECT_FALSE(controller.webTabIsOpen);
+    EXPECT_FALSE(wallet->walletAccount->userId);
+}
+
+TEST(ClientProgram, DoesNotLinkTheWebEngine) {
+    const auto libraries = [](const QString& program) {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {program});
+        EXPECT_TRUE(ldd.waitForFinished(20000));
+        EXPECT_EQ(ldd.exitCode(), 0);
+        return QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    };
+    const QString client = libraries(QStringLiteral(TRELVO_CLIENT));
+    EXPECT_TRUE(client.contains(QStringLiteral("libQt6Widgets")));
+    EXPECT_FALSE(client.contains(QStringLiteral("WebEngine"))) << client.toStdString();
+    // The browser is where it is linked.
+    EXPECT_TRUE(
+        libraries(BrowserWindowProcess::program()).contains(QStringLiteral("libQt6WebEngineCore")));
+}
+
+}  // namespace
