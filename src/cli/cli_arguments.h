@@ -1,6 +1,6 @@
 #pragma once
 // The command line of trelvo-cli: global options, the command words, its
-// positional arguments and its options, checked against what each command takes.
+// positional arguments and its options, checked against the command table.
 
 #include "core/utils/result.h"
 

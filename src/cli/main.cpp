@@ -1,6 +1,7 @@
 // trelvo-cli: the voting client on the command line.
 #include "cli/cli_app.h"
 #include "cli/cli_arguments.h"
+#include "cli/cli_failure.h"
 #include "core/controller/controller_registry.h"
 #include "core/utils/log.h"
 #include "core/utils/process_hardening.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     if (!parsed) {
         std::cerr << parsed.error().toStdString() << "\n\n"
                   << CliArguments::usage().toStdString() << std::flush;
-        return CliApp::kUsage;
+        return CliStatus::kUsage;
     }
     const bool verbose = parsed->verbose;
     Log::setSink([verbose](const QByteArray& line) {

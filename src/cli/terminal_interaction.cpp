@@ -13,9 +13,8 @@ void note(const QString& text) {
 }  // namespace
 
 QCoro::Task<std::any> TerminalInteraction::push(std::shared_ptr<PageRequest> request) {
-    // Screens have no terminal form: the command reports which one was asked
-    // for and the user goes on with the matching command.
-    lastPage = request ? request->pageName() : QString();
+    // Screens have no terminal form: the user goes on with the matching command.
+    Q_UNUSED(request)
     co_return std::any();
 }
 

@@ -13,8 +13,6 @@ public:
 
     // Set when a confirmation was refused because nobody could be asked.
     bool confirmationMissing = false;
-    // The screen a controller asked for last ("VotingListPage", ...).
-    QString lastPage;
 
     QCoro::Task<std::any> push(std::shared_ptr<PageRequest> request) override;
     void pop(std::any result) override;

@@ -1,9 +1,12 @@
 #pragma once
 // The home screen's controller and the hub of the program: unlocks and locks
 // profiles, opens the other screens through the UI port, keeps the server the
-// user works with, lists the user's events, redeems participation codes typed
-// or brought by a deep link, and collects codes deposited on the server.
+// user works with, and shows the user's events, the redemption of codes typed
+// or brought by a deep link, and the collection of deposited codes.
 
+#include "controllers/home/code_redemption.h"
+#include "controllers/home/deposit_collector.h"
+#include "controllers/home/my_events.h"
 #include "controllers/home/short_code_controller.h"
 #include "core/controller/interaction.h"
 #include "core/objects/account.h"
@@ -27,13 +30,6 @@
 #include <vector>
 
 class MainController;
-
-// One row of the user's events: the event account, its server and the event.
-struct EventObj {
-    std::shared_ptr<ApiServer> server;
-    std::shared_ptr<Account> account;
-    std::shared_ptr<VotingEvent> event;
-};
 
 class IndexController : public QObject {
     Q_OBJECT
@@ -142,23 +138,24 @@ private:
     [[nodiscard]] std::shared_ptr<Wallet> _wallet() const;
     // Opens a screen and waits for it; none without a UI port.
     QCoro::Task<std::any> _push(std::shared_ptr<PageRequest> request);
+    // _push for the navigation: resumes with what the screen handed back, or
+    // with none when this controller is gone by then or the screen failed
+    // (logged under `loc`).
+    QCoro::Task<std::optional<std::any>> _open(std::shared_ptr<PageRequest> request, QString loc);
+    // _open, then a redraw.
+    QCoro::Task<> _openAndRedraw(std::shared_ptr<PageRequest> request, QString loc);
     QCoro::Task<> _runUpdateCheck();
-    QCoro::Task<> _collectDepositedCodes(std::shared_ptr<ApiServer> server,
-                                         std::shared_ptr<Wallet> wallet);
-    QCoro::Task<> _collectDeposit(std::shared_ptr<ApiServer> server, std::shared_ptr<Wallet> wallet,
-                                  std::shared_ptr<VotingEvent> event);
-    QCoro::Task<> _fetchMyEvents(int generation, std::shared_ptr<Wallet> wallet);
     QCoro::Task<> _submitShortCode();
-    QCoro::Task<> _openAfterSubmit(std::shared_ptr<Account> account,
-                                   std::shared_ptr<ApiServer> server,
-                                   std::shared_ptr<VotingEvent> event);
+    QCoro::Task<> _openAfterSubmit(CodeRedemption::Outcome outcome);
+    // The error bar shows `text` as the home screen's own failure.
+    void _showError(const QString& text);
 
     Interaction* interaction_ = nullptr;
     std::shared_ptr<ApiServer> apiServer_;
     // Owned here until initController hands it to the registry.
     std::unique_ptr<ShortCodeController> ownShortCodes_;
     QPointer<ShortCodeController> shortCodes_;
-    // A newer fetch of the user's events (or locking) supersedes a running one.
-    int eventsGeneration_ = 0;
-    int runningEventFetches_ = 0;
+    CodeRedemption redemption_;
+    DepositCollector deposits_;
+    MyEvents userEvents_;
 };

@@ -16,16 +16,20 @@ const QString kTag = QStringLiteral("ExportWallet");
 const QString kSaveFileTag = QStringLiteral("SaveFile");
 
 // Where the save dialog starts: the documents folder with the suggested name.
-QString suggestedPath(const QString& fileName) {
-    const QString name = Constants::fileNameRegExp(fileName);
+QString suggestedPath(const QString& name) {
     Log::d(kSaveFileTag, QStringLiteral("getFilePath: ") + name);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return documents.isEmpty() ? name : QDir(documents).filePath(name);
 }
 
-// Replaces the file only once every byte is written, so that a failed write
-// leaves an older file of that name as it was.
-Status writeFile(const QString& path, const QByteArray& content) {
+}  // namespace
+
+QString ExportWallet::fileName() {
+    MainController* main = MainController::to();
+    return main == nullptr ? QString() : Constants::fileNameRegExp(main->walletFileName());
+}
+
+Status ExportWallet::writeFile(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit()) {
@@ -33,8 +37,6 @@ Status writeFile(const QString& path, const QByteArray& content) {
     }
     return success();
 }
-
-}  // namespace
 
 QCoro::Task<bool> ExportWallet::download() {
     MainController* main = MainController::to();
@@ -53,12 +55,12 @@ QCoro::Task<bool> ExportWallet::download() {
     // Taken now: the profile text and name stay those of the moment of the
     // export, whatever happens while the dialog is open.
     const QByteArray content = text->toUtf8();
-    const QString fileName = main->walletFileName();
+    const QString name = fileName();
 
     // Arguments built before the co_await: g++ 12 cannot keep literal
     // temporaries inside the awaited expression.
     const QString title = QStringLiteral("Benutzerprofil exportieren");
-    const QString suggested = suggestedPath(fileName);
+    const QString suggested = suggestedPath(name);
     const std::optional<QString> path = co_await ui->pickFileToSave(title, suggested);
     ui = Interaction::current();
     if (!path || ui == nullptr) {

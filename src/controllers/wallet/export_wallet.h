@@ -2,6 +2,11 @@
 // Saves the current profile's stored text to a file the user picks; its
 // secrets stay encrypted with the profile password.
 
+#include "core/utils/result.h"
+
+#include <QByteArray>
+#include <QString>
+
 #include <QCoro/QCoroTask>
 
 class ExportWallet {
@@ -9,4 +14,10 @@ public:
     // The export of the home screen's menu entry; true when it finished
     // (saved, or the user cancelled the save dialog).
     static QCoro::Task<bool> download();
+
+    // The file name offered for the current profile's export, safe for any file system.
+    [[nodiscard]] static QString fileName();
+    // Replaces the file only once every byte is written, so that a failed
+    // write leaves an older file of that name as it was.
+    [[nodiscard]] static Status writeFile(const QString& path, const QByteArray& content);
 };

@@ -1,0 +1,400 @@
+// votings, show, vote and results.
+#include "cli/cli_failure.h"
+#include "cli/cli_session.h"
+#include "cli/commands/ballot_arguments.h"
+#include "cli/commands/cli_command.h"
+#include "cli/text_table.h"
+#include "controllers/voting/voting_controller.h"
+#include "controllers/voting/voting_result_controller.h"
+#include "core/controller/main_controller.h"
+#include "core/objects/api_server.h"
+#include "core/objects/voting_event.h"
+#include "core/objects/wallet.h"
+
+namespace {
+
+bool isPast(const Voting& voting) {
+    return voting.status == QStringLiteral("closed") || voting.status == QStringLiteral("finished");
+}
+
+QString commentRulesText(const Voting& voting) {
+    if (!voting.commentRules) {
+        return QStringLiteral("keine Kommentare");
+    }
+    const CommentRules& rules = *voting.commentRules;
+    QStringList parts;
+    if (rules.acceptsVotingComment()) {
+        parts << QStringLiteral("Kommentar zur Abstimmung (--comment)");
+    }
+    if (rules.acceptsOptionComments()) {
+        parts << QStringLiteral("Kommentar je Option (--option-comment)");
+    }
+    if (parts.isEmpty()) {
+        return QStringLiteral("keine Kommentare");
+    }
+    if (rules.maxLength >= 0) {
+        parts << QStringLiteral("höchstens %1 Zeichen").arg(rules.maxLength);
+    }
+    if (rules.mandateType == 1) {
+        parts << QStringLiteral("Kommentar je Option erwünscht");
+    } else if (rules.mandateType == 2) {
+        QStringList values;
+        for (qint64 value : rules.mandateValues) {
+            values << voteName(voting.type, value);
+        }
+        parts << QStringLiteral("Kommentar erwünscht bei ") + values.join(QStringLiteral(", "));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+Value commentRulesJson(const Voting& voting) {
+    if (!voting.commentRules) {
+        return nullptr;
+    }
+    const CommentRules& rules = *voting.commentRules;
+    Value values = Value::array();
+    for (qint64 value : rules.mandateValues) {
+        values.push_back(value);
+    }
+    return Value{{"voting_comment", rules.acceptsVotingComment()},
+                 {"option_comments", rules.acceptsOptionComments()},
+                 {"max_length", rules.maxLength},
+                 {"mandate_type", rules.mandateType},
+                 {"mandate_values", values}};
+}
+
+std::shared_ptr<Voting> findVoting(const VotingEvent& event, const QString& id) {
+    for (const auto& voting : event.votings) {
+        if (voting->id == id) {
+            return voting;
+        }
+    }
+    failWith(CliStatus::kFailed, QStringLiteral("Keine solche Abstimmung: ") + id);
+}
+
+std::shared_ptr<VotingOption> findOption(const Voting& voting, const QString& id) {
+    for (const auto& option : voting.options) {
+        if (option->id == id) {
+            return option;
+        }
+    }
+    failWith(CliStatus::kUsage, QStringLiteral("Keine solche Option: ") + id);
+}
+
+QCoro::Task<CliOutput> votings(CliSession* session) {
+    session->unlockProfile();
+    const QStringList& positional = session->args().positional;
+    std::shared_ptr<ApiServer> server = co_await session->serverWithDetails(positional.at(0));
+    std::shared_ptr<VotingEvent> event = co_await session->loadVotings(server, positional.at(1));
+    const std::shared_ptr<Account> account =
+        session->main()->wallet->accountForEvent(*server, event->id);
+    CliOutput printed;
+    Value active = Value::array();
+    Value past = Value::array();
+    TextTable activeTable({QStringLiteral("ID"), QStringLiteral("Titel"), QStringLiteral("Typ"),
+                           QStringLiteral("Status"), QStringLiteral("Abgestimmt")});
+    TextTable pastTable({QStringLiteral("ID"), QStringLiteral("Titel"), QStringLiteral("Typ"),
+                         QStringLiteral("Status"), QStringLiteral("Abgestimmt")});
+    for (const auto& voting : event->votings) {
+        const bool voted = account && account->isVoted(*voting);
+        const QStringList row = {voting->id, voting->title, voting->type, voting->status,
+                                 voted ? QStringLiteral("✓") : QString()};
+        const Value json = {{"id", str(voting->id)},
+                            {"title", str(voting->title)},
+                            {"type", str(voting->type)},
+                            {"status", str(voting->status)},
+                            {"voted", voted}};
+        if (isPast(*voting)) {
+            pastTable.addRow(row);
+            past.push_back(json);
+        } else {
+            activeTable.addRow(row);
+            active.push_back(json);
+        }
+    }
+    printed.text = QStringLiteral("%1 (%2)\n").arg(event->name, event->id);
+    if (!account) {
+        printed.text += QStringLiteral("Ohne Anmeldung (Abstimmen nicht möglich)\n");
+    }
+    printed.text += QStringLiteral("\nAktive Abstimmungen:\n") +
+                    (activeTable.isEmpty() ? QStringLiteral("(keine)\n") : activeTable.render()) +
+                    QStringLiteral("\nVergangene Abstimmungen:\n") +
+                    (pastTable.isEmpty() ? QStringLiteral("(keine)\n") : pastTable.render());
+    printed.json = {{"event", str(event->id)},
+                    {"name", str(event->name)},
+                    {"signed_in", account != nullptr},
+                    {"active", active},
+                    {"past", past}};
+    co_return printed;
+}
+
+QCoro::Task<CliOutput> show(CliSession* session) {
+    session->unlockProfile();
+    const QStringList& positional = session->args().positional;
+    std::shared_ptr<ApiServer> server = co_await session->serverWithDetails(positional.at(0));
+    std::shared_ptr<VotingEvent> event = co_await session->loadVotings(server, positional.at(1));
+    std::shared_ptr<Voting> voting = findVoting(*event, positional.at(2));
+    const std::shared_ptr<Account> account =
+        session->main()->wallet->accountForEvent(*server, event->id);
+    VotingController controller;
+    controller.initController(server, account, voting, event);
+
+    QStringList values;
+    Value valuesJson = Value::array();
+    for (qint64 value : controller.offeredValues()) {
+        values << voteName(voting->type, value);
+        valuesJson.push_back(str(voteName(voting->type, value)));
+    }
+    if (values.isEmpty()) {
+        values << QStringLiteral("x");
+        valuesJson.push_back("x");
+    }
+    const bool voted = account && account->isVoted(*voting);
+    CliOutput printed;
+    TextTable head({QStringLiteral("Feld"), QStringLiteral("Wert")});
+    head.addRow({QStringLiteral("Titel"), voting->title});
+    head.addRow({QStringLiteral("Typ"), voting->type});
+    head.addRow({QStringLiteral("Status"), voting->status});
+    if (!voting->clientData.shortDescription.isEmpty()) {
+        head.addRow({QStringLiteral("Kurzbeschreibung"), voting->clientData.shortDescription});
+    }
+    head.addRow({QStringLiteral("Stimmen"), QString::number(controller.requestedVotesCount())});
+    head.addRow({QStringLiteral("Werte"), values.join(QStringLiteral(", "))});
+    head.addRow({QStringLiteral("Kommentare"), commentRulesText(*voting)});
+    head.addRow({QStringLiteral("Abgestimmt"), yesNo(voted)});
+    TextTable options({QStringLiteral("Option"), QStringLiteral("Name"),
+                       QStringLiteral("Beschreibung"), QStringLiteral("Meine Stimme")});
+    Value optionsJson = Value::array();
+    for (const auto& option : voting->options) {
+        const QString mine = option->vote ? voteName(voting->type, *option->vote) : QString();
+        options.addRow({option->id, option->name, option->clientData.shortDescription, mine});
+        optionsJson.push_back({{"id", str(option->id)},
+                               {"name", str(option->name)},
+                               {"short_description", str(option->clientData.shortDescription)},
+                               {"vote", option->vote ? Value(*option->vote) : Value(nullptr)}});
+    }
+    printed.text = head.render() + u'\n' + options.render();
+    if (!voting->clientData.description.isEmpty()) {
+        printed.text += u'\n' + voting->clientData.description.trimmed() + u'\n';
+    }
+    printed.json = {{"id", str(voting->id)},
+                    {"title", str(voting->title)},
+                    {"type", str(voting->type)},
+                    {"status", str(voting->status)},
+                    {"description", str(voting->clientData.description)},
+                    {"requested_votes", controller.requestedVotesCount()},
+                    {"values", valuesJson},
+                    {"comment_rules", commentRulesJson(*voting)},
+                    {"voted", voted},
+                    {"options", optionsJson}};
+    co_return printed;
+}
+
+// Puts the option=value arguments on the ballot, in the order given.
+void fillBallot(VotingController& controller, const Voting& voting, const QStringList& arguments) {
+    QStringList optionIds;
+    for (const auto& option : voting.options) {
+        optionIds << option->id;
+    }
+    const BallotVoting ballot{voting.type, optionIds, controller.offeredValues()};
+    for (const QString& argument : arguments) {
+        const Result<BallotArgument> read = readBallotArgument(argument, ballot);
+        if (!read) {
+            failWith(CliStatus::kUsage, read.error());
+        }
+        const std::shared_ptr<VotingOption> option = findOption(voting, read->optionId);
+        if (read->vote) {
+            controller.setVotingValued(*option, *read->vote);
+        } else if (voting.type == QStringLiteral("single-choice")) {
+            if (controller.ballotChanged) {
+                failWith(CliStatus::kUsage, QStringLiteral("Nur eine Option kann gewählt werden"));
+            }
+            controller.setVotingSingleChoice(*option);
+        } else if (!controller.setVotingMultiple(*option, true)) {
+            failWith(CliStatus::kUsage,
+                     QStringLiteral("Anzahl der Optionen überschritten. \n\nMaximale Anzahl: ") +
+                         QString::number(controller.requestedVotesCount()));
+        }
+    }
+}
+
+QCoro::Task<CliOutput> vote(CliSession* session) {
+    session->unlockProfile();
+    const CliArguments& args = session->args();
+    std::shared_ptr<ApiServer> server = co_await session->serverWithDetails(args.positional.at(0));
+    std::shared_ptr<VotingEvent> event =
+        co_await session->loadVotings(server, args.positional.at(1));
+    std::shared_ptr<Voting> voting = findVoting(*event, args.positional.at(2));
+    const std::shared_ptr<Account> account =
+        session->main()->wallet->accountForEvent(*server, event->id);
+    if (!account) {
+        failWith(CliStatus::kUsage,
+                 QStringLiteral("Ohne Anmeldung ist Abstimmen nicht möglich (signin)"));
+    }
+    if (isPast(*voting)) {
+        failWith(CliStatus::kFailed,
+                 QStringLiteral("Die Abstimmung ist nicht mehr offen (") + voting->status + u')');
+    }
+    VotingController controller;
+    controller.initController(server, account, voting, event);
+    fillBallot(controller, *voting, args.positional.mid(3));
+    if (args.comment) {
+        if (!controller.commentFits(*args.comment)) {
+            failWith(CliStatus::kUsage, QStringLiteral("Kommentar zu lang (höchstens %1 Zeichen)")
+                                            .arg(voting->commentRules->maxLength));
+        }
+        if (!controller.setVotingComment(*args.comment)) {
+            failWith(CliStatus::kUsage,
+                     QStringLiteral("Diese Abstimmung nimmt keinen Kommentar zur Abstimmung an"));
+        }
+    }
+    for (const auto& [optionId, text] : args.optionComments) {
+        const std::shared_ptr<VotingOption> option = findOption(*voting, optionId);
+        if (!controller.commentFits(text)) {
+            failWith(CliStatus::kUsage, QStringLiteral("Kommentar zu lang (höchstens %1 Zeichen)")
+                                            .arg(voting->commentRules->maxLength));
+        }
+        if (!controller.setOptionComment(*option, text)) {
+            failWith(CliStatus::kUsage,
+                     QStringLiteral("Diese Abstimmung nimmt keine Kommentare je Option an"));
+        }
+    }
+    const bool complete = controller.ballotComplete();
+    const bool sent = co_await controller.sendVotes();
+    if (!sent) {
+        if (controller.errorMessage) {
+            failWith(CliStatus::kFailed, controller.errorMessage->text);
+        }
+        if (!complete) {
+            failWith(CliStatus::kUsage,
+                     QStringLiteral("Der Stimmzettel ist nicht vollständig ausgefüllt. "
+                                    "Mit --yes dennoch absenden."));
+        }
+        failWith(CliStatus::kFailed, QStringLiteral("Stimmzettel nicht abgesendet"));
+    }
+    CliOutput printed;
+    printed.text = QStringLiteral("Stimmzettel abgesendet: %1\n").arg(voting->title);
+    Value votes = Value::array();
+    for (const auto& option : voting->options) {
+        votes.push_back({{"id", str(option->id)},
+                         {"vote", option->vote ? Value(*option->vote) : Value(nullptr)}});
+    }
+    printed.json = {{"event", str(event->id)},
+                    {"voting", str(voting->id)},
+                    {"sent", true},
+                    {"complete", complete},
+                    {"votes", votes}};
+    co_return printed;
+}
+
+QCoro::Task<CliOutput> results(CliSession* session) {
+    session->unlockProfile();
+    const QStringList& positional = session->args().positional;
+    std::shared_ptr<ApiServer> server = co_await session->serverWithDetails(positional.at(0));
+    std::shared_ptr<VotingEvent> event = co_await session->loadVotings(server, positional.at(1));
+    std::shared_ptr<Voting> voting = findVoting(*event, positional.at(2));
+    if (!isPast(*voting)) {
+        failWith(CliStatus::kFailed,
+                 QStringLiteral("Die Abstimmung ist noch nicht beendet (") + voting->status + u')');
+    }
+    VotingResultController controller;
+    controller.initController(voting);
+    CliOutput printed;
+    printed.text = voting->title + QStringLiteral("\n\nZusammenfassung der Auswertung\n") +
+                   QStringLiteral("Abgegebene Stimmzettel: %1\n").arg(controller.participants()) +
+                   QStringLiteral("Ungültige Stimmzettel: %1\n\n").arg(controller.invalid());
+    TextTable table({QStringLiteral("Option"), QStringLiteral("Name"), QStringLiteral("Stimmen"),
+                     QStringLiteral("Enthaltungen"), controller.votingTileTitle(),
+                     QStringLiteral("Verteilung")});
+    Value options = Value::array();
+    for (const auto& option : voting->options) {
+        const ResultIndicator indicator = controller.indicator(*option);
+        QString shown;
+        Value indicatorJson = nullptr;
+        switch (indicator.kind) {
+            case ResultIndicator::Kind::resistance:
+                shown = indicator.label;
+                indicatorJson = {{"resistance", str(indicator.label)},
+                                 {"rounded", indicator.value}};
+                break;
+            case ResultIndicator::Kind::approval:
+                shown = indicator.value == 1 ? QStringLiteral("Ja") : QStringLiteral("NEIN");
+                indicatorJson = {{"approved", indicator.value == 1}};
+                break;
+            case ResultIndicator::Kind::count:
+                shown = QString::number(indicator.value) +
+                        (indicator.highest ? QStringLiteral(" *") : QString());
+                indicatorJson = {{"count", indicator.value}, {"highest", indicator.highest}};
+                break;
+            case ResultIndicator::Kind::none:
+                break;
+        }
+        QStringList chart;
+        Value chartJson = Value::array();
+        for (qint64 value : controller.chartValues()) {
+            const qint64 count = controller.countOf(*option, value);
+            chart << (value == VotingResult::kAbstention ? QStringLiteral("/")
+                                                         : voteName(voting->type, value)) +
+                         u':' + QString::number(count);
+            chartJson.push_back({{"vote", value}, {"count", count}});
+        }
+        table.addRow({option->id, option->name, QString::number(controller.votes(*option)),
+                      QString::number(controller.abstentions(*option)), shown, chart.join(u' ')});
+        options.push_back({{"id", str(option->id)},
+                           {"name", str(option->name)},
+                           {"votes", controller.votes(*option)},
+                           {"abstentions", controller.abstentions(*option)},
+                           {"indicator", indicatorJson},
+                           {"chart", chartJson}});
+    }
+    printed.text += table.render();
+    printed.json = {{"voting", str(voting->id)},       {"title", str(voting->title)},
+                    {"type", str(voting->type)},       {"participants", controller.participants()},
+                    {"invalid", controller.invalid()}, {"options", options}};
+    co_return printed;
+}
+
+}  // namespace
+
+std::vector<CliCommand> votingCommands() {
+    return {
+        {.name = QStringLiteral("votings"),
+         .minArguments = 2,
+         .maxArguments = 2,
+         .options = {},
+         .requiredOptions = {},
+         .usage =
+             QStringLiteral("  votings SERVER EVENT         aktive und vergangene Abstimmungen, "
+                            "abgestimmt-Marken\n"),
+         .run = &votings},
+        {.name = QStringLiteral("show"),
+         .minArguments = 3,
+         .maxArguments = 3,
+         .options = {},
+         .requiredOptions = {},
+         .usage = QStringLiteral(
+             "  show SERVER EVENT VOTING     Optionen, Regeln, Kommentarregeln, meine "
+             "Eingaben\n"),
+         .run = &show},
+        {.name = QStringLiteral("vote"),
+         .minArguments = 4,
+         .maxArguments = -1,
+         .options = {QStringLiteral("--comment"), QStringLiteral("--option-comment"),
+                     QStringLiteral("--yes")},
+         .requiredOptions = {},
+         .usage = QStringLiteral(
+             "  vote SERVER EVENT VOTING OPTION=VALUE... [--comment TEXT]\n"
+             "       [--option-comment OPTION=TEXT]... [--yes]   abstimmen; VALUE: Zahl der "
+             "Skala,\n"
+             "                               yes, no, abstain oder x (gewählte Option)\n"),
+         .run = &vote},
+        {.name = QStringLiteral("results"),
+         .minArguments = 3,
+         .maxArguments = 3,
+         .options = {},
+         .requiredOptions = {},
+         .usage = QStringLiteral(
+             "  results SERVER EVENT VOTING  Ergebnis: Zählung, Enthaltungen, Widerstand\n"),
+         .run = &results},
+    };
+}
