@@ -1,6 +1,5 @@
 #include "ui/api_server/api_server_page.h"
 
-#include "controller/controller_registry.h"
 #include "objects/api_server.h"
 #include "ui/api_server/api_server_controller.h"
 #include "ui/widgets/card_widget.h"
@@ -128,10 +127,6 @@ void ServerListTile::paintEvent(QPaintEvent*) {
 }
 
 ApiServerPage::ApiServerPage(QWidget* parent) : Page(parent) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<ApiServerController>());
-    registry.retain<ApiServerController>();
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -158,17 +153,9 @@ ApiServerPage::ApiServerPage(QWidget* parent) : Page(parent) {
     errorBar_ = new ErrorMessageSnackBar(this);
 
     if (controller_) {
-        connect(controller_, &ApiServerController::changed, this, &ApiServerPage::_redraw);
+        connect(controller_.get(), &ApiServerController::changed, this, &ApiServerPage::_redraw);
     }
     _redraw();
-}
-
-ApiServerPage::~ApiServerPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    // A later page may have registered its own controller in the meantime.
-    if (controller_ && registry.find<ApiServerController>() == controller_) {
-        registry.release<ApiServerController>();
-    }
 }
 
 QCoro::Task<bool> ApiServerPage::onWillPop() {
@@ -221,7 +208,7 @@ void ApiServerPage::_rebuildList() {
         }
         delete item;
     }
-    const QPointer<ApiServerController> controller = controller_;
+    const QPointer<ApiServerController> controller = controller_.get();
     for (qsizetype i = 0; i < qsizetype(shownServers_.size()); ++i) {
         const std::shared_ptr<ApiServer> server = shownServers_[size_t(i)];
         listLayout_->addWidget(

@@ -1,6 +1,5 @@
 #include "ui/app_update/app_update_page.h"
 
-#include "controller/controller_registry.h"
 #include "controller/launch_url.h"
 #include "ui/app_update/app_update_controller.h"
 #include "ui/widgets/button_sub.h"
@@ -26,10 +25,6 @@ QFrame* divider() {
 }  // namespace
 
 AppUpdatePage::AppUpdatePage(QWidget* parent) : Page(parent) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<AppUpdateController>());
-    registry.retain<AppUpdateController>();
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -47,7 +42,7 @@ AppUpdatePage::AppUpdatePage(QWidget* parent) : Page(parent) {
     body->addWidget(divider());
     auto* check = new ButtonSub(QStringLiteral("Check for updates"));
     check->setObjectName(QStringLiteral("checkForUpdates"));
-    const QPointer<AppUpdateController> controller = controller_;
+    const QPointer<AppUpdateController> controller = controller_.get();
     check->setAction([controller] {
         if (controller) {
             controller->getAppRev();
@@ -64,17 +59,9 @@ AppUpdatePage::AppUpdatePage(QWidget* parent) : Page(parent) {
     layout->addWidget(body, 1);
 
     if (controller_) {
-        connect(controller_, &AppUpdateController::changed, this, &AppUpdatePage::_redraw);
+        connect(controller_.get(), &AppUpdateController::changed, this, &AppUpdatePage::_redraw);
     }
     _redraw();
-}
-
-AppUpdatePage::~AppUpdatePage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    // A later page may have registered its own controller in the meantime.
-    if (controller_ && registry.find<AppUpdateController>() == controller_) {
-        registry.release<AppUpdateController>();
-    }
 }
 
 QLabel* AppUpdatePage::_addRow(ScrollBody* body, const QString& title) {

@@ -1,6 +1,5 @@
 #include "ui/event/event_list_page.h"
 
-#include "controller/controller_registry.h"
 #include "objects/api_server.h"
 #include "objects/voting_event.h"
 #include "ui/event/event_icons.h"
@@ -148,10 +147,6 @@ void EventRow::paintEvent(QPaintEvent*) {
 }
 
 EventListPage::EventListPage(std::shared_ptr<ApiServer> server, QWidget* parent) : Page(parent) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<EventController>());
-    registry.retain<EventController>();
-    registered_ = true;
     controller_->initController(std::move(server));
 
     auto* layout = new QVBoxLayout(this);
@@ -180,17 +175,8 @@ EventListPage::EventListPage(std::shared_ptr<ApiServer> server, QWidget* parent)
 
     errorBar_ = new ErrorMessageSnackBar(this);
 
-    connect(controller_, &EventController::changed, this, &EventListPage::redraw);
+    connect(controller_.get(), &EventController::changed, this, &EventListPage::redraw);
     redraw();
-}
-
-EventListPage::~EventListPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    // Only the controller this page registered; the registry may have been
-    // cleared (end of run) or hold a newer one.
-    if (registered_ && controller_ && registry.find<EventController>() == controller_.data()) {
-        registry.release<EventController>();
-    }
 }
 
 QWidget* EventListPage::_groupCard() {
@@ -220,7 +206,7 @@ QWidget* EventListPage::_eventListFilter() {
         // Only the user's clicks: redraws set the boxes without reporting.
         connect(check, &QCheckBox::clicked, this, [this, on](bool value) {
             if (controller_) {
-                (controller_->*on)(value);
+                (controller_.get()->*on)(value);
             }
         });
         return check;

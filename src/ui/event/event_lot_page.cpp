@@ -59,24 +59,28 @@ QLabel* iconLabel(const QIcon& icon, const QWidget* owner) {
     return label;
 }
 
+// The event list's controller when that list opened the page for `event`.
+// Otherwise (the home screen's code entry) one of the page's own, kept out of
+// the registry: an event list further down keeps its controller.
+ControllerLease<EventController> controllerFor(std::shared_ptr<ApiServer> server,
+                                               const std::shared_ptr<VotingEvent>& event) {
+    if (const EventController* listed = ControllerRegistry::instance().find<EventController>();
+        listed != nullptr && event && listed->currentEvent == event) {
+        return ControllerLease<EventController>(Lease::shared);
+    }
+    auto own = std::make_unique<EventController>();
+    own->initController(std::move(server));
+    own->currentEvent = event;
+    return ControllerLease<EventController>(std::move(own));
+}
+
 }  // namespace
 
 EventLotPage::EventLotPage(std::shared_ptr<ApiServer> server, std::shared_ptr<VotingEvent> event,
                            QWidget* parent)
-    : Page(parent), event_(std::move(event)) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    if (EventController* listed = registry.find<EventController>();
-        listed != nullptr && event_ && listed->currentEvent == event_) {
-        controller_ = listed;
-        registry.retain<EventController>();
-        shared_ = true;
-    } else {
-        auto* own = new EventController(this);
-        own->initController(std::move(server));
-        own->currentEvent = event_;
-        controller_ = own;
-    }
-
+    : Page(parent),
+      event_(std::move(event)),
+      controller_(controllerFor(std::move(server), event_)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -90,16 +94,9 @@ EventLotPage::EventLotPage(std::shared_ptr<ApiServer> server, std::shared_ptr<Vo
     layout->addWidget(loader_, 1);
     errorBar_ = new ErrorMessageSnackBar(this);
 
-    connect(controller_, &EventController::changed, this, &EventLotPage::redraw);
+    connect(controller_.get(), &EventController::changed, this, &EventLotPage::redraw);
     redraw();
     field_->editor()->setFocus();
-}
-
-EventLotPage::~EventLotPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    if (shared_ && controller_ && registry.find<EventController>() == controller_.data()) {
-        registry.release<EventController>();
-    }
 }
 
 QWidget* EventLotPage::_head() const {

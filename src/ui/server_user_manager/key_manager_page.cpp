@@ -1,6 +1,5 @@
 #include "ui/server_user_manager/key_manager_page.h"
 
-#include "controller/controller_registry.h"
 #include "objects/api_server.h"
 #include "ui/server_user_manager/identity_widgets.h"
 #include "ui/widgets/button_main.h"
@@ -35,9 +34,6 @@ constexpr int kWebViewMargin = 55;
 }  // namespace
 
 KeyManagerPage::KeyManagerPage(std::shared_ptr<ApiServer> server, QWidget* parent) : Page(parent) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<KeyManagerPageController>());
-    registry.retain<KeyManagerPageController>();
     if (controller_) {
         controller_->apiServer = server;
     }
@@ -49,7 +45,7 @@ KeyManagerPage::KeyManagerPage(std::shared_ptr<ApiServer> server, QWidget* paren
     setAppBar(bar);
     layout->addWidget(bar);
 
-    const QPointer<KeyManagerPageController> controller = controller_;
+    const QPointer<KeyManagerPageController> controller = controller_.get();
     QWidget* success = IdentityWidgets::identityCreatedWidget(
         [controller] {
             if (controller) {
@@ -112,7 +108,7 @@ KeyManagerPage::KeyManagerPage(std::shared_ptr<ApiServer> server, QWidget* paren
 
     auto* body = new ScrollBody(cards_);
 #if !TRELVO_EXTERNAL_WEB_VIEW
-    auto* embedded = new EmbeddedWebView(controller_);
+    auto* embedded = new EmbeddedWebView(controller_.get());
     webView_ = embedded;
     body->addWidget(embedded);
 #endif
@@ -121,17 +117,10 @@ KeyManagerPage::KeyManagerPage(std::shared_ptr<ApiServer> server, QWidget* paren
     errorBar_ = new ErrorMessageSnackBar(this);
 
     if (controller_) {
-        connect(controller_, &KeyManagerPageController::changed, this, &KeyManagerPage::_redraw);
+        connect(controller_.get(), &KeyManagerPageController::changed, this,
+                &KeyManagerPage::_redraw);
     }
     _redraw();
-}
-
-KeyManagerPage::~KeyManagerPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    // A later page may have registered its own controller in the meantime.
-    if (controller_ && registry.find<KeyManagerPageController>() == controller_) {
-        registry.release<KeyManagerPageController>();
-    }
 }
 
 QCoro::Task<bool> KeyManagerPage::onWillPop() {
@@ -166,7 +155,7 @@ ButtonSub* KeyManagerPage::_rowButton(const QString& objectName, const QString& 
                                       std::function<void(KeyManagerPageController*)> action) {
     auto* button = new ButtonSub(text);
     button->setObjectName(objectName);
-    const QPointer<KeyManagerPageController> controller = controller_;
+    const QPointer<KeyManagerPageController> controller = controller_.get();
     button->setAction([controller, action = std::move(action)] {
         if (controller) {
             action(controller);
@@ -190,7 +179,7 @@ QWidget* KeyManagerPage::_row(const QList<QWidget*>& buttons) const {
 
 QWidget* KeyManagerPage::_centred(const QString& objectName, const QString& text,
                                   std::function<void(KeyManagerPageController*)> action) {
-    const QPointer<KeyManagerPageController> controller = controller_;
+    const QPointer<KeyManagerPageController> controller = controller_.get();
     return IdentityWidgets::centredButton(objectName, text,
                                           [controller, action = std::move(action)] {
                                               if (controller) {

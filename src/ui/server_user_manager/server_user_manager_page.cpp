@@ -1,6 +1,5 @@
 #include "ui/server_user_manager/server_user_manager_page.h"
 
-#include "controller/controller_registry.h"
 #include "controller/interaction.h"
 #include "objects/api_server.h"
 #include "ui/server_user_manager/identity_widgets.h"
@@ -18,9 +17,6 @@
 
 ServerUserManagerPage::ServerUserManagerPage(std::shared_ptr<ApiServer> server, QWidget* parent)
     : Page(parent), server_(std::move(server)) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<ServerUserManagerController>());
-    registry.retain<ServerUserManagerController>();
     if (controller_) {
         controller_->initController(server_);
     }
@@ -32,7 +28,7 @@ ServerUserManagerPage::ServerUserManagerPage(std::shared_ptr<ApiServer> server, 
     setAppBar(bar);
     layout->addWidget(bar);
 
-    const QPointer<ServerUserManagerController> controller = controller_;
+    const QPointer<ServerUserManagerController> controller = controller_.get();
     identityCreated_ = IdentityWidgets::identityCreatedWidget(
         [controller] {
             if (controller) {
@@ -48,18 +44,10 @@ ServerUserManagerPage::ServerUserManagerPage(std::shared_ptr<ApiServer> server, 
     errorBar_ = new ErrorMessageSnackBar(this);
 
     if (controller_) {
-        connect(controller_, &ServerUserManagerController::changed, this,
+        connect(controller_.get(), &ServerUserManagerController::changed, this,
                 &ServerUserManagerPage::_redraw);
     }
     _redraw();
-}
-
-ServerUserManagerPage::~ServerUserManagerPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    // A later page may have registered its own controller in the meantime.
-    if (controller_ && registry.find<ServerUserManagerController>() == controller_) {
-        registry.release<ServerUserManagerController>();
-    }
 }
 
 void ServerUserManagerPage::onFirstFrame() {
@@ -94,7 +82,7 @@ QWidget* ServerUserManagerPage::_verificationCard() {
     explanation->setObjectName(QStringLiteral("verificationText"));
     column->addWidget(explanation);
     column->addSpacing(12);
-    const QPointer<ServerUserManagerController> controller = controller_;
+    const QPointer<ServerUserManagerController> controller = controller_.get();
     column->addWidget(
         IdentityWidgets::centredButton(QStringLiteral("startVerification"),
                                        QStringLiteral("Identitätsprüfung starten"), [controller] {
@@ -114,14 +102,14 @@ QWidget* ServerUserManagerPage::_manualCard() {
     column->setSpacing(8);
     column->addWidget(IdentityWidgets::text(QStringLiteral(
         "Wenn Du bereits verifiziert wurdest, kannst Du hier die Daten eintragen:")));
-    const QPointer<ServerUserManagerController> controller = controller_;
+    const QPointer<ServerUserManagerController> controller = controller_.get();
     const auto field = [this, column](const QString& objectName, const QString& label,
                                       QString ServerUserManagerController::*text) {
         auto* made = new TextFieldWidget({.labelText = label});
         made->setObjectName(objectName);
         connect(made, &TextFieldWidget::changed, this, [this, text](const QString& value) {
             if (controller_) {
-                controller_.data()->*text = value;
+                controller_.get()->*text = value;
                 _redraw();
             }
         });

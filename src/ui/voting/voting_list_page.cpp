@@ -1,6 +1,5 @@
 #include "ui/voting/voting_list_page.h"
 
-#include "controller/controller_registry.h"
 #include "ui/controller/page_requests.h"
 #include "ui/voting/voting_list_controller.h"
 #include "ui/voting/voting_symbols.h"
@@ -142,15 +141,12 @@ QWidget* infoWidget(const QString& description, const QString& shortDescription,
 
 VotingListPage::VotingListPage(const VotingListPageRequest& request, QWidget* parent)
     : Page(parent) {
-    auto& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<VotingListController>());
-    registry.retain<VotingListController>();
     controller_->initController(request.server, request.account, request.event);
 
     refresh_ = MyAppBar::actionButton(Icons::refresh(QColor::fromRgba(Theme::black54)),
                                       QStringLiteral("Aktualisieren"));
     refresh_->setObjectName(QStringLiteral("refreshButton"));
-    VotingListController* controller = controller_;
+    VotingListController* controller = controller_.get();
     connect(refresh_, &QToolButton::clicked, controller,
             [controller] { controller->refreshList(); });
     auto* bar = new MyAppBar(request.event ? request.event->name : QString(), {refresh_});
@@ -166,18 +162,11 @@ VotingListPage::VotingListPage(const VotingListPageRequest& request, QWidget* pa
     layout->addWidget(loader_, 1);
     snackBar_ = new ErrorMessageSnackBar(this);
 
-    connect(controller_, &VotingListController::changed, this, &VotingListPage::_scheduleRedraw);
+    connect(controller_.get(), &VotingListController::changed, this,
+            &VotingListPage::_scheduleRedraw);
     _redraw();
     // The votings are asked for once the screen stands.
-    QTimer::singleShot(0, controller_, [controller] { controller->onPostFrameCallback(); });
-}
-
-VotingListPage::~VotingListPage() {
-    auto& registry = ControllerRegistry::instance();
-    // Another list page may have taken the registry's place meanwhile.
-    if (controller_ && registry.find<VotingListController>() == controller_) {
-        registry.release<VotingListController>();
-    }
+    QTimer::singleShot(0, controller, [controller] { controller->onPostFrameCallback(); });
 }
 
 QCoro::Task<bool> VotingListPage::onWillPop() {
@@ -206,7 +195,7 @@ void VotingListPage::_redraw() {
     }
     VotingListController& c = *controller_;
     loader_->setBusy(c.serverResponse.busy);
-    QPointer<VotingListController> controller = controller_;
+    QPointer<VotingListController> controller = controller_.get();
     snackBar_->setError(c.serverResponse, c.errorMessage, [controller] {
         if (controller) {
             controller->errorMessage.reset();
@@ -285,7 +274,7 @@ QWidget* VotingListPage::_noItems() {
 
 QWidget* VotingListPage::_votingItem(const std::shared_ptr<Voting>& voting, bool active) {
     const bool highlighted = controller_->highlightedVoting == voting;
-    QPointer<VotingListController> controller = controller_;
+    QPointer<VotingListController> controller = controller_.get();
     auto* row = new VotingRow(highlighted, [controller, voting] {
         if (controller) {
             controller->onGoToVoting(voting);  // runs on until the opened screen closes

@@ -4,6 +4,7 @@
 // screens.
 
 #include "controller/interaction.h"
+#include "ui/controller/controller_lease.h"
 #include "ui/shell/page.h"
 #include "ui/voting/voting_list_controller.h"
 
@@ -45,9 +46,8 @@ class VotingListPage : public Page {
     Q_OBJECT
 public:
     explicit VotingListPage(const VotingListPageRequest& request, QWidget* parent = nullptr);
-    ~VotingListPage() override;
 
-    [[nodiscard]] VotingListController* controller() const { return controller_; }
+    [[nodiscard]] VotingListController* controller() const { return controller_.get(); }
     [[nodiscard]] QToolButton* refreshButton() const { return refresh_; }
     [[nodiscard]] ScrollBody* body() const { return body_; }
 
@@ -62,7 +62,7 @@ private:
     [[nodiscard]] QWidget* _votingItem(const std::shared_ptr<Voting>& voting, bool active);
     [[nodiscard]] QWidget* _votingItemIcon(const Voting& voting) const;
 
-    QPointer<VotingListController> controller_;
+    ControllerLease<VotingListController> controller_{Lease::fresh};
     QToolButton* refresh_ = nullptr;
     ScrollBody* body_ = nullptr;
     LoaderBox* loader_ = nullptr;

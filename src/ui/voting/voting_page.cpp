@@ -1,6 +1,5 @@
 #include "ui/voting/voting_page.h"
 
-#include "controller/controller_registry.h"
 #include "ui/controller/page_requests.h"
 #include "ui/voting/comment_box.h"
 #include "ui/voting/menu_items.h"
@@ -23,12 +22,9 @@ constexpr int kOptionSpacing = 8;
 }  // namespace
 
 VotingPage::VotingPage(const VotingPageRequest& request, QWidget* parent) : Page(parent) {
-    auto& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<VotingController>());
-    registry.retain<VotingController>();
-    VotingController* controller = controller_;
+    VotingController* controller = controller_.get();
 
-    menu_ = ::menuButton([owner = controller_] {
+    menu_ = ::menuButton([owner = QPointer<VotingController>(controller)] {
         if (owner) {
             owner->updateMe();
         }
@@ -68,13 +64,8 @@ VotingPage::VotingPage(const VotingPageRequest& request, QWidget* parent) : Page
 }
 
 VotingPage::~VotingPage() {
-    auto& registry = ControllerRegistry::instance();
     if (controller_) {
         controller_->onClose();
-    }
-    // Another ballot may have taken the registry's place meanwhile.
-    if (controller_ && registry.find<VotingController>() == controller_) {
-        registry.release<VotingController>();
     }
 }
 
@@ -92,7 +83,7 @@ QWidget* VotingPage::_bottomCard() {
         send_ = new ButtonSubmit(QStringLiteral("Stimmzettel absenden"), ButtonMain::styleVoting);
         send_->setObjectName(QStringLiteral("sendButton"));
         send_->setAllowed(true);
-        send_->setAction([owner = controller_] {
+        send_->setAction([owner = QPointer<VotingController>(controller_.get())] {
             if (owner) {
                 (void)owner->sendVotes();  // runs on; the controller redraws the screen
             }
@@ -156,7 +147,7 @@ void VotingPage::_redraw() {
     if (send_ != nullptr) {
         send_->setBusy(c.serverResponse.busy);
     }
-    const QPointer<VotingController> owner = controller_;
+    const QPointer<VotingController> owner = controller_.get();
     snackBar_->setError(c.serverResponse, c.errorMessage, [owner] {
         if (owner) {
             owner->errorMessage.reset();
@@ -177,7 +168,7 @@ void VotingPage::resizeEvent(QResizeEvent* event) {
 }
 
 QCoro::Task<bool> VotingPage::onWillPop() {
-    const QPointer<VotingController> owner = controller_;
+    const QPointer<VotingController> owner = controller_.get();
     if (!owner) {
         co_return true;
     }

@@ -3,6 +3,7 @@
 // a scrolled area, and under it the comment on the voting and the send
 // button. Leaving a changed ballot asks whether to send it first.
 
+#include "ui/controller/controller_lease.h"
 #include "ui/shell/page.h"
 
 #include "ui/voting/voting_controller.h"
@@ -28,7 +29,7 @@ public:
     explicit VotingPage(const VotingPageRequest& request, QWidget* parent = nullptr);
     ~VotingPage() override;
 
-    [[nodiscard]] VotingController* controller() const { return controller_; }
+    [[nodiscard]] VotingController* controller() const { return controller_.get(); }
     [[nodiscard]] QToolButton* menuButton() const { return menu_; }
     [[nodiscard]] ScrollBody* body() const { return body_; }
     [[nodiscard]] const std::vector<OptionItem*>& optionItems() const { return items_; }
@@ -57,7 +58,7 @@ private:
     void _buildOptions();
     [[nodiscard]] QWidget* _bottomCard();
 
-    QPointer<VotingController> controller_;
+    ControllerLease<VotingController> controller_{Lease::fresh};
     QToolButton* menu_ = nullptr;
     ScrollBody* body_ = nullptr;
     QWidget* options_ = nullptr;

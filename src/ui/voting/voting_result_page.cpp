@@ -1,6 +1,5 @@
 #include "ui/voting/voting_result_page.h"
 
-#include "controller/controller_registry.h"
 #include "controller/main_controller.h"
 #include "ui/controller/page_requests.h"
 #include "ui/voting/menu_items.h"
@@ -318,12 +317,9 @@ void OptionResultItem::paintEvent(QPaintEvent*) {
 
 VotingResultPage::VotingResultPage(const VotingResultPageRequest& request, QWidget* parent)
     : Page(parent) {
-    auto& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<VotingResultController>());
-    registry.retain<VotingResultController>();
     controller_->initController(request.voting);
 
-    menu_ = ::menuButton([owner = controller_] {
+    menu_ = ::menuButton([owner = QPointer<VotingResultController>(controller_.get())] {
         if (owner) {
             owner->updateMe();
         }
@@ -337,15 +333,8 @@ VotingResultPage::VotingResultPage(const VotingResultPageRequest& request, QWidg
     layout->addWidget(bar);
     layout->addWidget(body_, 1);
 
-    connect(controller_, &VotingResultController::changed, this, &VotingResultPage::_redraw);
+    connect(controller_.get(), &VotingResultController::changed, this, &VotingResultPage::_redraw);
     _redraw();
-}
-
-VotingResultPage::~VotingResultPage() {
-    auto& registry = ControllerRegistry::instance();
-    if (controller_ && registry.find<VotingResultController>() == controller_) {
-        registry.release<VotingResultController>();
-    }
 }
 
 QWidget* VotingResultPage::_resultSummary() const {

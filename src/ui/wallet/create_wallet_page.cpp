@@ -1,6 +1,5 @@
 #include "ui/wallet/create_wallet_page.h"
 
-#include "ui/controller/shared_controller.h"
 #include "ui/wallet/create_wallet_controller.h"
 #include "ui/widgets/button_main.h"
 #include "ui/widgets/card_widget.h"
@@ -59,8 +58,6 @@ TextFieldWidget* field(const QString& label, const QString& hint, bool obscure,
 }  // namespace
 
 CreateWalletPage::CreateWalletPage(QWidget* parent) : Page(parent) {
-    controller_ = SharedController::retain<CreateWalletController>();
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -72,19 +69,17 @@ CreateWalletPage::CreateWalletPage(QWidget* parent) : Page(parent) {
     createdCard_ = _createdCard();
     layout->addWidget(new ScrollBody({introCard_, fieldsCard_, createdCard_}), 1);
 
-    connect(controller_.data(), &CreateWalletController::changed, this, &CreateWalletPage::_redraw);
+    connect(controller_.get(), &CreateWalletController::changed, this, &CreateWalletPage::_redraw);
     controller_->initController();
     _redraw();
     setFocusProxy(name_->editor());
 }
 
 CreateWalletController* CreateWalletPage::controller() const {
-    return controller_.data();
+    return controller_.get();
 }
 
-CreateWalletPage::~CreateWalletPage() {
-    SharedController::release(controller_.data());
-}
+CreateWalletPage::~CreateWalletPage() = default;
 
 QWidget* CreateWalletPage::_introCard() {
     return new CardWidget(

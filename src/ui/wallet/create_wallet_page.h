@@ -2,9 +2,8 @@
 // The screen that makes a new profile: a name and the password twice; once
 // made, a note to keep the password safe and the way to a new home screen.
 
+#include "ui/controller/controller_lease.h"
 #include "ui/shell/page.h"
-
-#include <QPointer>
 
 class ButtonMain;
 class CreateWalletController;
@@ -29,7 +28,7 @@ private:
     void _onEncrypt();
     void _redraw();
 
-    QPointer<CreateWalletController> controller_;
+    ControllerLease<CreateWalletController> controller_;
     MyAppBar* appBar_ = nullptr;
     QWidget* introCard_ = nullptr;
     QWidget* fieldsCard_ = nullptr;

@@ -1,7 +1,6 @@
 #include "ui/wallet/decrypt_wallet_page.h"
 
 #include "objects/wallet.h"
-#include "ui/controller/shared_controller.h"
 #include "ui/wallet/decrypt_wallet_controller.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"
@@ -22,8 +21,6 @@ constexpr int kFieldWidth = 250;
 
 DecryptWalletPage::DecryptWalletPage(std::shared_ptr<Wallet> wallet, QWidget* parent)
     : Page(parent) {
-    controller_ = SharedController::retain<DecryptWalletController>();
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -68,7 +65,7 @@ DecryptWalletPage::DecryptWalletPage(std::shared_ptr<Wallet> wallet, QWidget* pa
     column->addWidget(submit_);
     layout->addWidget(new ScrollBody({new CardWidget({.titleRow = head, .child = content})}), 1);
 
-    connect(controller_.data(), &DecryptWalletController::changed, this,
+    connect(controller_.get(), &DecryptWalletController::changed, this,
             &DecryptWalletPage::_redraw);
     controller_->initController(std::move(wallet));
     password_->setText(QString());
@@ -76,12 +73,10 @@ DecryptWalletPage::DecryptWalletPage(std::shared_ptr<Wallet> wallet, QWidget* pa
 }
 
 DecryptWalletController* DecryptWalletPage::controller() const {
-    return controller_.data();
+    return controller_.get();
 }
 
-DecryptWalletPage::~DecryptWalletPage() {
-    SharedController::release(controller_.data());
-}
+DecryptWalletPage::~DecryptWalletPage() = default;
 
 QString DecryptWalletPage::titleFor(const std::shared_ptr<Wallet>& wallet) {
     const QString who =

@@ -1,6 +1,5 @@
 #include "ui/wallet/import_wallet_page.h"
 
-#include "ui/controller/shared_controller.h"
 #include "ui/wallet/import_controller.h"
 #include "ui/widgets/button_main.h"
 #include "ui/widgets/card_widget.h"
@@ -18,8 +17,6 @@ constexpr int kSpacer = 20;
 }  // namespace
 
 ImportWalletPage::ImportWalletPage(QWidget* parent) : Page(parent) {
-    controller_ = SharedController::retain<ImportController>();
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -61,18 +58,16 @@ ImportWalletPage::ImportWalletPage(QWidget* parent) : Page(parent) {
     column->addWidget(choose);
     layout->addWidget(new ScrollBody({new CardWidget({.child = content})}), 1);
 
-    connect(controller_.data(), &ImportController::changed, this, &ImportWalletPage::_redraw);
+    connect(controller_.get(), &ImportController::changed, this, &ImportWalletPage::_redraw);
     controller_->initController();
     _redraw();
 }
 
 ImportController* ImportWalletPage::controller() const {
-    return controller_.data();
+    return controller_.get();
 }
 
-ImportWalletPage::~ImportWalletPage() {
-    SharedController::release(controller_.data());
-}
+ImportWalletPage::~ImportWalletPage() = default;
 
 void ImportWalletPage::_redraw() {
     if (!controller_) {

@@ -7,9 +7,9 @@
 
 #include "objects/error_message.h"
 #include "objects/server_response.h"
+#include "ui/controller/controller_lease.h"
 
 #include <QFrame>
-#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -59,7 +59,7 @@ private:
     QWidget* screen_;
     [[nodiscard]] ErrorMessageSnackBarController* controller();
 
-    QPointer<ErrorMessageSnackBarController> controller_;
+    ControllerLease<ErrorMessageSnackBarController> controller_;
     QTimer hideTimer_;
     QScrollArea* scroll_ = nullptr;
     QLabel* message_ = nullptr;
