@@ -4,7 +4,6 @@
 #include "ui/api_server/api_server_controller.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
@@ -127,13 +126,6 @@ void ServerListTile::paintEvent(QPaintEvent*) {
 }
 
 ApiServerPage::ApiServerPage(QWidget* parent) : Page(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new MyAppBar(QStringLiteral("Mit Server verbinden"));
-    setAppBar(bar);
-    layout->addWidget(bar);
-
     auto* subtitle =
         new QLabel(QStringLiteral("Wähle den Server aus, mit dem Du arbeiten möchtest"));
     subtitle->setWordWrap(true);
@@ -149,7 +141,7 @@ ApiServerPage::ApiServerPage(QWidget* parent) : Page(parent) {
          .child = list});
 
     loader_ = Widgets::loaderBox(new ScrollBody({card}), false);
-    layout->addWidget(loader_, 1);
+    setUpFrame({.title = QStringLiteral("Mit Server verbinden")}, loader_);
     errorBar_ = new ErrorMessageSnackBar(this);
 
     if (controller_) {

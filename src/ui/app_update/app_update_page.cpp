@@ -4,7 +4,6 @@
 #include "ui/app_update/app_update_controller.h"
 #include "ui/widgets/button_sub.h"
 #include "ui/widgets/linked_text.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/theme.h"
 
@@ -25,13 +24,6 @@ QFrame* divider() {
 }  // namespace
 
 AppUpdatePage::AppUpdatePage(QWidget* parent) : Page(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new MyAppBar(QStringLiteral("App Info"));
-    setAppBar(bar);
-    layout->addWidget(bar);
-
     auto* body = new ScrollBody;
     packageName_ = _addRow(body, QStringLiteral("Package name"));
     installed_ = _addRow(body, QStringLiteral("Installed App Rev"));
@@ -56,7 +48,7 @@ AppUpdatePage::AppUpdatePage(QWidget* parent) : Page(parent) {
     checkLayout->addStretch(1);
     body->addWidget(checkRow);
     body->addWidget(divider());
-    layout->addWidget(body, 1);
+    setUpFrame({.title = QStringLiteral("App Info")}, body);
 
     if (controller_) {
         connect(controller_.get(), &AppUpdateController::changed, this, &AppUpdatePage::_redraw);

@@ -149,10 +149,6 @@ void EventRow::paintEvent(QPaintEvent*) {
 EventListPage::EventListPage(std::shared_ptr<ApiServer> server, QWidget* parent) : Page(parent) {
     controller_->initController(std::move(server));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
     refresh_ = MyAppBar::actionButton(Icons::refresh(QColor::fromRgba(Theme::black54)),
                                       QStringLiteral("Aktualisieren"));
     refresh_->setObjectName(QStringLiteral("refreshButton"));
@@ -161,17 +157,14 @@ EventListPage::EventListPage(std::shared_ptr<ApiServer> server, QWidget* parent)
             controller_->onRefresh();
         }
     });
-    auto* bar = new MyAppBar(QStringLiteral("Veranstaltungen & Abstimmungen"), {refresh_});
-    setAppBar(bar);
-    layout->addWidget(bar);
-
     eventArea_ = new QWidget;
     eventLayout_ = new QVBoxLayout(eventArea_);
     eventLayout_->setContentsMargins(0, 0, 0, 0);
     eventLayout_->setSpacing(0);
     auto* body = new ScrollBody({_groupCard(), eventArea_});
     loader_ = Widgets::loaderBox(body, false);
-    layout->addWidget(loader_, 1);
+    setUpFrame({.title = QStringLiteral("Veranstaltungen & Abstimmungen"), .actions = {refresh_}},
+               loader_);
 
     errorBar_ = new ErrorMessageSnackBar(this);
 

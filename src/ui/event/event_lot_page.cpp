@@ -10,7 +10,6 @@
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/masked_input_validator.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
@@ -81,17 +80,10 @@ EventLotPage::EventLotPage(std::shared_ptr<ApiServer> server, std::shared_ptr<Vo
     : Page(parent),
       event_(std::move(event)),
       controller_(controllerFor(std::move(server), event_)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new MyAppBar(QStringLiteral("Anmeldung"));
-    setAppBar(bar);
-    layout->addWidget(bar);
-
     auto* body = new ScrollBody(
         {_head(), _lotCode(), _submitLotCodeBtn(), _wrongLotCodeExists(), _nextWoRegister()});
     loader_ = Widgets::loaderBox(body, false);
-    layout->addWidget(loader_, 1);
+    setUpFrame({.title = QStringLiteral("Anmeldung")}, loader_);
     errorBar_ = new ErrorMessageSnackBar(this);
 
     connect(controller_.get(), &EventController::changed, this, &EventLotPage::redraw);

@@ -201,9 +201,6 @@ IndexPage::IndexPage(QWidget* parent) : Page(parent) {
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("functionMenu"));
 
-    appBar_ = new MyAppBar(QStringLiteral("Trelvo Vote "), {menuButton_}, true);
-    setAppBar(appBar_);
-
     loading_ = new QLabel(QStringLiteral("loading..."));
     loading_->setAlignment(Qt::AlignCenter);
     before_ = new QWidget;
@@ -216,11 +213,9 @@ IndexPage::IndexPage(QWidget* parent) : Page(parent) {
     stack_->addWidget(loading_);
     stack_->addWidget(loaderBox_);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
-    layout->addWidget(stack_, 1);
+    setUpFrame(
+        {.title = QStringLiteral("Trelvo Vote "), .actions = {menuButton_}, .isStartPage = true},
+        stack_);
     errorBar_ = new ErrorMessageSnackBar(this);
 
     connect(controller, &IndexController::changed, this, &IndexPage::scheduleRedraw);
@@ -261,8 +256,8 @@ void IndexPage::redraw() {
         return;
     }
     MainController* main = MainController::to();
-    appBar_->setTitle(QStringLiteral("Trelvo Vote ") +
-                      (main != nullptr ? main->currentWalletAppBarTitle() : QString()));
+    appBar()->setTitle(QStringLiteral("Trelvo Vote ") +
+                       (main != nullptr ? main->currentWalletAppBarTitle() : QString()));
     menuButton_->setIcon(
         HomeWidgets::menu(QColor::fromRgba(Theme::black54), controller->updateAvailable));
     errorBar_->setError(

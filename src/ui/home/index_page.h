@@ -17,7 +17,6 @@ class ErrorMessageSnackBar;
 class IndexController;
 class LoaderBox;
 class MainController;
-class MyAppBar;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -66,7 +65,6 @@ private:
     [[nodiscard]] QWidget* updateCard() const;
 
     ControllerLease<IndexController> controller_{Lease::permanent};
-    MyAppBar* appBar_ = nullptr;
     QToolButton* menuButton_ = nullptr;
     QMenu* menu_ = nullptr;
     QStackedWidget* stack_ = nullptr;

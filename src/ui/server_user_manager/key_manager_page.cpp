@@ -38,13 +38,6 @@ KeyManagerPage::KeyManagerPage(std::shared_ptr<ApiServer> server, QWidget* paren
         controller_->apiServer = server;
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new MyAppBar(QStringLiteral("Verifizierung der Identität"));
-    setAppBar(bar);
-    layout->addWidget(bar);
-
     const QPointer<KeyManagerPageController> controller = controller_.get();
     QWidget* success = IdentityWidgets::identityCreatedWidget(
         [controller] {
@@ -113,7 +106,7 @@ KeyManagerPage::KeyManagerPage(std::shared_ptr<ApiServer> server, QWidget* paren
     body->addWidget(embedded);
 #endif
     loader_ = Widgets::loaderBox(body, false);
-    layout->addWidget(loader_, 1);
+    setUpFrame({.title = QStringLiteral("Verifizierung der Identität")}, loader_);
     errorBar_ = new ErrorMessageSnackBar(this);
 
     if (controller_) {

@@ -6,7 +6,6 @@
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
@@ -21,13 +20,6 @@ ServerUserManagerPage::ServerUserManagerPage(std::shared_ptr<ApiServer> server, 
         controller_->initController(server_);
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new MyAppBar(server_ ? server_->host() : QString());
-    setAppBar(bar);
-    layout->addWidget(bar);
-
     const QPointer<ServerUserManagerController> controller = controller_.get();
     identityCreated_ = IdentityWidgets::identityCreatedWidget(
         [controller] {
@@ -40,7 +32,7 @@ ServerUserManagerPage::ServerUserManagerPage(std::shared_ptr<ApiServer> server, 
     manualCard_ = _manualCard();
     loader_ = Widgets::loaderBox(
         new ScrollBody({identityCreated_, verificationCard_, manualCard_, _skipCard()}), false);
-    layout->addWidget(loader_, 1);
+    setUpFrame({.title = server_ ? server_->host() : QString()}, loader_);
     errorBar_ = new ErrorMessageSnackBar(this);
 
     if (controller_) {

@@ -149,17 +149,11 @@ VotingListPage::VotingListPage(const VotingListPageRequest& request, QWidget* pa
     VotingListController* controller = controller_.get();
     connect(refresh_, &QToolButton::clicked, controller,
             [controller] { controller->refreshList(); });
-    auto* bar = new MyAppBar(request.event ? request.event->name : QString(), {refresh_});
-    setAppBar(bar);
-
     body_ = new ScrollBody;
     body_->setProperty("scrollBodyKey", controller_->scrollBodyKey);
     loader_ = Widgets::loaderBox(body_, false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(loader_, 1);
+    setUpFrame({.title = request.event ? request.event->name : QString(), .actions = {refresh_}},
+               loader_);
     snackBar_ = new ErrorMessageSnackBar(this);
 
     connect(controller_.get(), &VotingListController::changed, this,

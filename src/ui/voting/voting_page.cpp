@@ -9,7 +9,6 @@
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 
 #include <QToolButton>
@@ -29,9 +28,6 @@ VotingPage::VotingPage(const VotingPageRequest& request, QWidget* parent) : Page
             owner->updateMe();
         }
     });
-    auto* bar = new MyAppBar(request.voting ? request.voting->title : QString(), {menu_});
-    setAppBar(bar);
-
     body_ = new ScrollBody;
     if (request.voting) {
         const ClientData& data = request.voting->clientData;
@@ -45,11 +41,8 @@ VotingPage::VotingPage(const VotingPageRequest& request, QWidget* parent) : Page
     optionsLayout_->setSpacing(kOptionSpacing);
     body_->addWidget(options_);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(body_, 1);
+    QVBoxLayout* layout = setUpFrame(
+        {.title = request.voting ? request.voting->title : QString(), .actions = {menu_}}, body_);
     snackBar_ = new ErrorMessageSnackBar(this);
 
     // The controller starts with what it shows; the bottom card follows it.

@@ -8,7 +8,6 @@
 #include "ui/voting/voting_list_page.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/linked_text.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/platform_actions.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/theme.h"
@@ -324,14 +323,9 @@ VotingResultPage::VotingResultPage(const VotingResultPageRequest& request, QWidg
             owner->updateMe();
         }
     });
-    auto* bar = new MyAppBar(request.voting ? request.voting->title : QString(), {menu_});
-    setAppBar(bar);
     body_ = new ScrollBody;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(body_, 1);
+    setUpFrame({.title = request.voting ? request.voting->title : QString(), .actions = {menu_}},
+               body_);
 
     connect(controller_.get(), &VotingResultController::changed, this, &VotingResultPage::_redraw);
     _redraw();

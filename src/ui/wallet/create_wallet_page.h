@@ -7,7 +7,6 @@
 
 class ButtonMain;
 class CreateWalletController;
-class MyAppBar;
 class QLabel;
 class TextFieldWidget;
 
@@ -29,7 +28,6 @@ private:
     void _redraw();
 
     ControllerLease<CreateWalletController> controller_;
-    MyAppBar* appBar_ = nullptr;
     QWidget* introCard_ = nullptr;
     QWidget* fieldsCard_ = nullptr;
     QWidget* createdCard_ = nullptr;
