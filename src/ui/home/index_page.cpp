@@ -191,7 +191,7 @@ QCoro::Task<> exportWallet(ControllerPtr controller) {
 
 }  // namespace
 
-IndexPage::IndexPage(QWidget* parent) : Page(parent) {
+IndexPage::IndexPage(QWidget* parent) : Page(parent), controller_(Lease::permanent) {
     IndexController* controller = controller_.get();
 
     menuButton_ = MyAppBar::actionButton(HomeWidgets::menu(QColor::fromRgba(Theme::black54), false),

@@ -64,7 +64,7 @@ private:
     [[nodiscard]] QWidget* serverCards(MainController* main) const;
     [[nodiscard]] QWidget* updateCard() const;
 
-    ControllerLease<IndexController> controller_{Lease::permanent};
+    ControllerLease<IndexController> controller_;
     QToolButton* menuButton_ = nullptr;
     QMenu* menu_ = nullptr;
     QStackedWidget* stack_ = nullptr;
