@@ -8,7 +8,6 @@
 #include "ui/shell/page.h"
 
 #include <QFrame>
-#include <QPointer>
 
 #include <functional>
 #include <memory>

@@ -7,8 +7,6 @@
 #include "ui/controller/controller_lease.h"
 #include "ui/shell/page.h"
 
-#include <QPointer>
-
 class QLabel;
 class ScrollBody;
 

@@ -8,8 +8,6 @@
 #include "ui/event/event_controller.h"
 #include "ui/shell/page.h"
 
-#include <QPointer>
-
 #include <memory>
 
 class ApiServer;

@@ -8,8 +8,6 @@
 #include "ui/server_user_manager/key_manager_page_controller.h"
 #include "ui/shell/page.h"
 
-#include <QPointer>
-
 #include <memory>
 
 class ButtonSub;

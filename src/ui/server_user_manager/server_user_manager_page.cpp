@@ -12,6 +12,7 @@
 #include "ui/widgets/widgets.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 ServerUserManagerPage::ServerUserManagerPage(std::shared_ptr<ApiServer> server, QWidget* parent)

@@ -7,8 +7,6 @@
 #include "ui/server_user_manager/server_user_manager_controller.h"
 #include "ui/shell/page.h"
 
-#include <QPointer>
-
 #include <memory>
 
 class ButtonSubmit;

@@ -8,7 +8,6 @@
 #include "ui/shell/page.h"
 #include "ui/voting/voting_list_controller.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <memory>

@@ -11,6 +11,7 @@
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/scroll_body.h"
 
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -8,8 +8,6 @@
 
 #include "ui/voting/voting_controller.h"
 
-#include <QPointer>
-
 #include <memory>
 #include <vector>
 

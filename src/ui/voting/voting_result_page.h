@@ -8,7 +8,6 @@
 #include "ui/voting/voting_result_controller.h"
 
 #include <QFrame>
-#include <QPointer>
 #include <QRectF>
 
 #include <vector>
