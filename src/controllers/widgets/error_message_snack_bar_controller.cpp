@@ -3,8 +3,6 @@
 #include "core/controller/controller_registry.h"
 #include "core/utils/log.h"
 
-#include <memory>
-
 namespace {
 
 const QString kTag = QStringLiteral("ErrorMessageSnackBarController");
@@ -13,20 +11,6 @@ const QString kTag = QStringLiteral("ErrorMessageSnackBarController");
 
 ErrorMessageSnackBarController* ErrorMessageSnackBarController::to() {
     return ControllerRegistry::instance().find<ErrorMessageSnackBarController>();
-}
-
-ErrorMessageSnackBarController* ErrorMessageSnackBarController::acquire() {
-    auto& registry = ControllerRegistry::instance();
-    auto* controller = registry.find<ErrorMessageSnackBarController>();
-    if (controller == nullptr) {
-        controller = registry.put(std::make_unique<ErrorMessageSnackBarController>());
-    }
-    registry.retain<ErrorMessageSnackBarController>();
-    return controller;
-}
-
-void ErrorMessageSnackBarController::release() {
-    ControllerRegistry::instance().release<ErrorMessageSnackBarController>();
 }
 
 void ErrorMessageSnackBarController::initController(

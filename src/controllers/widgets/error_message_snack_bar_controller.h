@@ -17,10 +17,6 @@ class ErrorMessageSnackBarController : public QObject {
 public:
     // The registered instance, nullptr when there is none.
     [[nodiscard]] static ErrorMessageSnackBarController* to();
-    // The registered instance, registered first when there is none, with one
-    // more user; every acquire is paired with a release.
-    [[nodiscard]] static ErrorMessageSnackBarController* acquire();
-    static void release();
 
     // Takes up the error of a new response id.
     void initController(const std::optional<ServerResponse>& serverResponse,

@@ -1,11 +1,9 @@
 #include "ui/api_server/api_server_page.h"
 
 #include "controllers/api_server/api_server_controller.h"
-#include "core/controller/controller_registry.h"
 #include "core/objects/api_server.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
@@ -16,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -128,17 +127,6 @@ void ServerListTile::paintEvent(QPaintEvent*) {
 }
 
 ApiServerPage::ApiServerPage(QWidget* parent) : Page(parent) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<ApiServerController>());
-    registry.retain<ApiServerController>();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new MyAppBar(QStringLiteral("Mit Server verbinden"));
-    setAppBar(bar);
-    layout->addWidget(bar);
-
     auto* subtitle =
         new QLabel(QStringLiteral("Wähle den Server aus, mit dem Du arbeiten möchtest"));
     subtitle->setWordWrap(true);
@@ -154,21 +142,13 @@ ApiServerPage::ApiServerPage(QWidget* parent) : Page(parent) {
          .child = list});
 
     loader_ = Widgets::loaderBox(new ScrollBody({card}), false);
-    layout->addWidget(loader_, 1);
+    setUpFrame({.title = QStringLiteral("Mit Server verbinden")}, loader_);
     errorBar_ = new ErrorMessageSnackBar(this);
 
     if (controller_) {
-        connect(controller_, &ApiServerController::changed, this, &ApiServerPage::_redraw);
+        connect(controller_.get(), &ApiServerController::changed, this, &ApiServerPage::_redraw);
     }
     _redraw();
-}
-
-ApiServerPage::~ApiServerPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    // A later page may have registered its own controller in the meantime.
-    if (controller_ && registry.find<ApiServerController>() == controller_) {
-        registry.release<ApiServerController>();
-    }
 }
 
 QCoro::Task<bool> ApiServerPage::onWillPop() {
@@ -221,7 +201,7 @@ void ApiServerPage::_rebuildList() {
         }
         delete item;
     }
-    const QPointer<ApiServerController> controller = controller_;
+    const QPointer<ApiServerController> controller = controller_.get();
     for (qsizetype i = 0; i < qsizetype(shownServers_.size()); ++i) {
         const std::shared_ptr<ApiServer> server = shownServers_[size_t(i)];
         listLayout_->addWidget(

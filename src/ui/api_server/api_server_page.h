@@ -4,10 +4,10 @@
 // the busy cover while the list is made or a server is asked.
 
 #include "controllers/api_server/api_server_controller.h"
+#include "controllers/controller_lease.h"
 #include "ui/shell/page.h"
 
 #include <QFrame>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -48,11 +48,10 @@ class ApiServerPage : public Page {
 public:
     // Registers a new ApiServerController; it is released with the page.
     explicit ApiServerPage(QWidget* parent = nullptr);
-    ~ApiServerPage() override;
 
     QCoro::Task<bool> onWillPop() override;
 
-    [[nodiscard]] ApiServerController* controller() const { return controller_.data(); }
+    [[nodiscard]] ApiServerController* controller() const { return controller_.get(); }
     // The list items, in display order.
     [[nodiscard]] QList<ServerListTile*> tiles() const;
     [[nodiscard]] LoaderBox* loaderBox() const { return loader_; }
@@ -65,7 +64,7 @@ private:
     void _redraw();
     void _rebuildList();
 
-    QPointer<ApiServerController> controller_;
+    ControllerLease<ApiServerController> controller_{Lease::fresh};
     LoaderBox* loader_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
     ErrorMessageSnackBar* errorBar_ = nullptr;

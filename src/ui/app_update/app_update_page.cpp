@@ -1,16 +1,15 @@
 #include "ui/app_update/app_update_page.h"
 
 #include "controllers/app_update/app_update_controller.h"
-#include "core/controller/controller_registry.h"
 #include "core/controller/launch_url.h"
 #include "ui/widgets/button_sub.h"
 #include "ui/widgets/linked_text.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,17 +25,6 @@ QFrame* divider() {
 }  // namespace
 
 AppUpdatePage::AppUpdatePage(QWidget* parent) : Page(parent) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<AppUpdateController>());
-    registry.retain<AppUpdateController>();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new MyAppBar(QStringLiteral("App Info"));
-    setAppBar(bar);
-    layout->addWidget(bar);
-
     auto* body = new ScrollBody;
     packageName_ = _addRow(body, QStringLiteral("Package name"));
     installed_ = _addRow(body, QStringLiteral("Installed App Rev"));
@@ -47,7 +35,7 @@ AppUpdatePage::AppUpdatePage(QWidget* parent) : Page(parent) {
     body->addWidget(divider());
     auto* check = new ButtonSub(QStringLiteral("Check for updates"));
     check->setObjectName(QStringLiteral("checkForUpdates"));
-    const QPointer<AppUpdateController> controller = controller_;
+    const QPointer<AppUpdateController> controller = controller_.get();
     check->setAction([controller] {
         if (controller) {
             controller->getAppRev();
@@ -61,20 +49,12 @@ AppUpdatePage::AppUpdatePage(QWidget* parent) : Page(parent) {
     checkLayout->addStretch(1);
     body->addWidget(checkRow);
     body->addWidget(divider());
-    layout->addWidget(body, 1);
+    setUpFrame({.title = QStringLiteral("App Info")}, body);
 
     if (controller_) {
-        connect(controller_, &AppUpdateController::changed, this, &AppUpdatePage::_redraw);
+        connect(controller_.get(), &AppUpdateController::changed, this, &AppUpdatePage::_redraw);
     }
     _redraw();
-}
-
-AppUpdatePage::~AppUpdatePage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    // A later page may have registered its own controller in the meantime.
-    if (controller_ && registry.find<AppUpdateController>() == controller_) {
-        registry.release<AppUpdateController>();
-    }
 }
 
 QLabel* AppUpdatePage::_addRow(ScrollBody* body, const QString& title) {

@@ -4,9 +4,8 @@
 // address, and a button that asks the update server again.
 
 #include "controllers/app_update/app_update_controller.h"
+#include "controllers/controller_lease.h"
 #include "ui/shell/page.h"
-
-#include <QPointer>
 
 class QLabel;
 class ScrollBody;
@@ -16,9 +15,8 @@ class AppUpdatePage : public Page {
 public:
     // Registers a new AppUpdateController; it is released with the page.
     explicit AppUpdatePage(QWidget* parent = nullptr);
-    ~AppUpdatePage() override;
 
-    [[nodiscard]] AppUpdateController* controller() const { return controller_.data(); }
+    [[nodiscard]] AppUpdateController* controller() const { return controller_.get(); }
     // The value shown in the row with this title (its object name).
     [[nodiscard]] QLabel* valueLabel(const QString& rowTitle) const;
 
@@ -33,7 +31,7 @@ private:
     void _redraw();
     QLabel* _addRow(ScrollBody* body, const QString& title);
 
-    QPointer<AppUpdateController> controller_;
+    ControllerLease<AppUpdateController> controller_{Lease::fresh};
     QLabel* packageName_ = nullptr;
     QLabel* installed_ = nullptr;
     QLabel* directory_ = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/event/event_list_page.h"
 
-#include "core/controller/controller_registry.h"
 #include "core/objects/api_server.h"
 #include "core/objects/voting_event.h"
 #include "ui/event/event_icons.h"
@@ -148,15 +147,7 @@ void EventRow::paintEvent(QPaintEvent*) {
 }
 
 EventListPage::EventListPage(std::shared_ptr<ApiServer> server, QWidget* parent) : Page(parent) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<EventController>());
-    registry.retain<EventController>();
-    registered_ = true;
     controller_->initController(std::move(server));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
 
     refresh_ = MyAppBar::actionButton(Icons::refresh(QColor::fromRgba(Theme::black54)),
                                       QStringLiteral("Aktualisieren"));
@@ -166,31 +157,19 @@ EventListPage::EventListPage(std::shared_ptr<ApiServer> server, QWidget* parent)
             controller_->onRefresh();
         }
     });
-    auto* bar = new MyAppBar(QStringLiteral("Veranstaltungen & Abstimmungen"), {refresh_});
-    setAppBar(bar);
-    layout->addWidget(bar);
-
     eventArea_ = new QWidget;
     eventLayout_ = new QVBoxLayout(eventArea_);
     eventLayout_->setContentsMargins(0, 0, 0, 0);
     eventLayout_->setSpacing(0);
     auto* body = new ScrollBody({_groupCard(), eventArea_});
     loader_ = Widgets::loaderBox(body, false);
-    layout->addWidget(loader_, 1);
+    setUpFrame({.title = QStringLiteral("Veranstaltungen & Abstimmungen"), .actions = {refresh_}},
+               loader_);
 
     errorBar_ = new ErrorMessageSnackBar(this);
 
-    connect(controller_, &EventController::changed, this, &EventListPage::redraw);
+    connect(controller_.get(), &EventController::changed, this, &EventListPage::redraw);
     redraw();
-}
-
-EventListPage::~EventListPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    // Only the controller this page registered; the registry may have been
-    // cleared (end of run) or hold a newer one.
-    if (registered_ && controller_ && registry.find<EventController>() == controller_.data()) {
-        registry.release<EventController>();
-    }
 }
 
 QWidget* EventListPage::_groupCard() {
@@ -220,7 +199,7 @@ QWidget* EventListPage::_eventListFilter() {
         // Only the user's clicks: redraws set the boxes without reporting.
         connect(check, &QCheckBox::clicked, this, [this, on](bool value) {
             if (controller_) {
-                (controller_->*on)(value);
+                (controller_.get()->*on)(value);
             }
         });
         return check;

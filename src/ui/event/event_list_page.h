@@ -3,6 +3,7 @@
 // filters and one row per event with the profile's access to it. A row opens
 // the event's votings or its sign-in screen.
 
+#include "controllers/controller_lease.h"
 #include "controllers/event/event_controller.h"
 #include "ui/shell/page.h"
 #include "ui/widgets/tappable_widget.h"
@@ -76,9 +77,8 @@ public:
     static constexpr int groupAccountsRole = Qt::UserRole + 1;
 
     explicit EventListPage(std::shared_ptr<ApiServer> server, QWidget* parent = nullptr);
-    ~EventListPage() override;
 
-    [[nodiscard]] EventController* controller() const { return controller_; }
+    [[nodiscard]] EventController* controller() const { return controller_.get(); }
     [[nodiscard]] QComboBox* groupBox() const { return groups_; }
     [[nodiscard]] QCheckBox* filterOpen() const { return filterOpen_; }
     [[nodiscard]] QCheckBox* filterClosed() const { return filterClosed_; }
@@ -110,8 +110,7 @@ private:
     [[nodiscard]] QWidget* _noEventsInGroup() const;
     void _onGroupChosen(int index);
 
-    QPointer<EventController> controller_;
-    bool registered_ = false;
+    ControllerLease<EventController> controller_{Lease::fresh};
     QToolButton* refresh_ = nullptr;
     LoaderBox* loader_ = nullptr;
     ErrorMessageSnackBar* errorBar_ = nullptr;

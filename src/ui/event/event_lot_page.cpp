@@ -12,7 +12,6 @@
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/masked_input_validator.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
@@ -59,47 +58,37 @@ QLabel* iconLabel(const QIcon& icon, const QWidget* owner) {
     return label;
 }
 
+// The event list's controller when that list opened the page for `event`.
+// Otherwise (the home screen's code entry) one of the page's own, kept out of
+// the registry: an event list further down keeps its controller.
+ControllerLease<EventController> controllerFor(std::shared_ptr<ApiServer> server,
+                                               const std::shared_ptr<VotingEvent>& event) {
+    if (const EventController* listed = ControllerRegistry::instance().find<EventController>();
+        listed != nullptr && event && listed->currentEvent == event) {
+        return ControllerLease<EventController>(Lease::shared);
+    }
+    auto own = std::make_unique<EventController>();
+    own->initController(std::move(server));
+    own->currentEvent = event;
+    return ControllerLease<EventController>(std::move(own));
+}
+
 }  // namespace
 
 EventLotPage::EventLotPage(std::shared_ptr<ApiServer> server, std::shared_ptr<VotingEvent> event,
                            QWidget* parent)
-    : Page(parent), event_(std::move(event)) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    if (EventController* listed = registry.find<EventController>();
-        listed != nullptr && event_ && listed->currentEvent == event_) {
-        controller_ = listed;
-        registry.retain<EventController>();
-        shared_ = true;
-    } else {
-        auto* own = new EventController(this);
-        own->initController(std::move(server));
-        own->currentEvent = event_;
-        controller_ = own;
-    }
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new MyAppBar(QStringLiteral("Anmeldung"));
-    setAppBar(bar);
-    layout->addWidget(bar);
-
+    : Page(parent),
+      event_(std::move(event)),
+      controller_(controllerFor(std::move(server), event_)) {
     auto* body = new ScrollBody(
         {_head(), _lotCode(), _submitLotCodeBtn(), _wrongLotCodeExists(), _nextWoRegister()});
     loader_ = Widgets::loaderBox(body, false);
-    layout->addWidget(loader_, 1);
+    setUpFrame({.title = QStringLiteral("Anmeldung")}, loader_);
     errorBar_ = new ErrorMessageSnackBar(this);
 
-    connect(controller_, &EventController::changed, this, &EventLotPage::redraw);
+    connect(controller_.get(), &EventController::changed, this, &EventLotPage::redraw);
     redraw();
     field_->editor()->setFocus();
-}
-
-EventLotPage::~EventLotPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    if (shared_ && controller_ && registry.find<EventController>() == controller_.data()) {
-        registry.release<EventController>();
-    }
 }
 
 QWidget* EventLotPage::_head() const {

@@ -4,10 +4,9 @@
 // check characters, the way on without sign-in, and the notice for a
 // deposited code that the profile could not decrypt.
 
+#include "controllers/controller_lease.h"
 #include "controllers/event/event_controller.h"
 #include "ui/shell/page.h"
-
-#include <QPointer>
 
 #include <memory>
 
@@ -27,9 +26,8 @@ public:
     // its own for `server` with `event` as its current event.
     EventLotPage(std::shared_ptr<ApiServer> server, std::shared_ptr<VotingEvent> event,
                  QWidget* parent = nullptr);
-    ~EventLotPage() override;
 
-    [[nodiscard]] EventController* controller() const { return controller_; }
+    [[nodiscard]] EventController* controller() const { return controller_.get(); }
     [[nodiscard]] TextFieldWidget* codeField() const { return field_; }
     [[nodiscard]] ButtonSubmit* submitButton() const { return submit_; }
     // The card explaining an undecryptable deposited code, with its "Zurück".
@@ -50,8 +48,7 @@ private:
     [[nodiscard]] QWidget* _nextWoRegister();
 
     std::shared_ptr<VotingEvent> event_;
-    QPointer<EventController> controller_;
-    bool shared_ = false;
+    ControllerLease<EventController> controller_;
     LoaderBox* loader_ = nullptr;
     ErrorMessageSnackBar* errorBar_ = nullptr;
     QWidget* codeCard_ = nullptr;

@@ -115,9 +115,6 @@ QString AboutPage::documentText(const QString& fileName) {
 }
 
 AboutPage::AboutPage(QWidget* parent) : Page(parent) {
-    auto* bar = new MyAppBar(QStringLiteral("About"));
-    setAppBar(bar);
-
     auto* entries = new QWidget;
     auto* list = new QVBoxLayout(entries);
     list->setContentsMargins(0, 0, 0, 0);
@@ -127,11 +124,7 @@ AboutPage::AboutPage(QWidget* parent) : Page(parent) {
     }
     auto* card = new CardWidget({.child = entries});
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(new ScrollBody({head(), card}), 1);
+    setUpFrame({.title = QStringLiteral("About")}, new ScrollBody({head(), card}));
 }
 
 AboutDocumentPage::AboutDocumentPage(const QString& title, const QString& fileName, QWidget* parent)

@@ -3,7 +3,6 @@
 #include "core/controller/main_controller.h"
 #include "core/utils/log.h"
 #include "ui/widgets/button_sub.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/theme.h"
 
 #include <QCoreApplication>
@@ -16,9 +15,6 @@ std::function<void(int)> IndexErrorPage::exitProgram = [](int status) {
 
 IndexErrorPage::IndexErrorPage(const QString& message, const QString& cause, QWidget* parent)
     : Page(parent) {
-    auto* bar = new MyAppBar(QStringLiteral("Trelvo Vote"));
-    setAppBar(bar);
-
     auto* text = new QLabel(message.isEmpty() ? MainController::storeInUseText() : message);
     text->setObjectName(QStringLiteral("instanceText"));
     text->setTextFormat(Qt::PlainText);
@@ -44,10 +40,7 @@ IndexErrorPage::IndexErrorPage(const QString& message, const QString& cause, QWi
         exitProgram(0);
     });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
+    QVBoxLayout* layout = setUpFrame({.title = QStringLiteral("Trelvo Vote")}, nullptr);
     layout->addStretch(1);
     auto* middle = new QVBoxLayout;
     middle->setContentsMargins(24, 0, 24, 0);

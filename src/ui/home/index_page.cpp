@@ -2,7 +2,6 @@
 
 #include "controllers/home/index_controller.h"
 #include "controllers/wallet/export_wallet.h"
-#include "core/controller/controller_registry.h"
 #include "core/controller/interaction.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/account.h"
@@ -28,6 +27,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStackedWidget>
@@ -191,13 +191,8 @@ QCoro::Task<> exportWallet(ControllerPtr controller) {
 
 }  // namespace
 
-IndexPage::IndexPage(QWidget* parent) : Page(parent) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    IndexController* controller = registry.find<IndexController>();
-    if (controller == nullptr) {
-        controller = registry.put(std::make_unique<IndexController>(), true);
-    }
-    controller_ = controller;
+IndexPage::IndexPage(QWidget* parent) : Page(parent), controller_(Lease::permanent) {
+    IndexController* controller = controller_.get();
 
     menuButton_ = MyAppBar::actionButton(HomeWidgets::menu(QColor::fromRgba(Theme::black54), false),
                                          QStringLiteral("Menü"));
@@ -205,9 +200,6 @@ IndexPage::IndexPage(QWidget* parent) : Page(parent) {
     connect(menuButton_, &QToolButton::clicked, this, &IndexPage::openMenu);
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("functionMenu"));
-
-    appBar_ = new MyAppBar(QStringLiteral("Trelvo Vote "), {menuButton_}, true);
-    setAppBar(appBar_);
 
     loading_ = new QLabel(QStringLiteral("loading..."));
     loading_->setAlignment(Qt::AlignCenter);
@@ -221,11 +213,9 @@ IndexPage::IndexPage(QWidget* parent) : Page(parent) {
     stack_->addWidget(loading_);
     stack_->addWidget(loaderBox_);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
-    layout->addWidget(stack_, 1);
+    setUpFrame(
+        {.title = QStringLiteral("Trelvo Vote "), .actions = {menuButton_}, .isStartPage = true},
+        stack_);
     errorBar_ = new ErrorMessageSnackBar(this);
 
     connect(controller, &IndexController::changed, this, &IndexPage::scheduleRedraw);
@@ -236,8 +226,10 @@ IndexPage::IndexPage(QWidget* parent) : Page(parent) {
     controller->initController();
 }
 
+IndexPage::~IndexPage() = default;
+
 IndexController* IndexPage::controller() const {
-    return controller_.data();
+    return controller_.get();
 }
 
 void IndexPage::scheduleRedraw() {
@@ -259,17 +251,18 @@ void IndexPage::replaceSection(QWidget*& section, QWidget* fresh) {
 }
 
 void IndexPage::redraw() {
-    IndexController* controller = controller_.data();
+    IndexController* controller = controller_.get();
     if (controller == nullptr) {
         return;
     }
     MainController* main = MainController::to();
-    appBar_->setTitle(QStringLiteral("Trelvo Vote ") +
-                      (main != nullptr ? main->currentWalletAppBarTitle() : QString()));
+    appBar()->setTitle(QStringLiteral("Trelvo Vote ") +
+                       (main != nullptr ? main->currentWalletAppBarTitle() : QString()));
     menuButton_->setIcon(
         HomeWidgets::menu(QColor::fromRgba(Theme::black54), controller->updateAvailable));
-    errorBar_->setError(std::nullopt, controller->errorMessage,
-                        on(controller_, [](IndexController* c) { c->onErrorMessageDismiss(); }));
+    errorBar_->setError(
+        std::nullopt, controller->errorMessage,
+        on(controller_.get(), [](IndexController* c) { c->onErrorMessageDismiss(); }));
     if (!controller->ready) {
         stack_->setCurrentWidget(loading_);
         return;
@@ -306,13 +299,13 @@ QWidget* IndexPage::buildLocked(MainController* main) {
              QStringLiteral("Beim ersten Einrichten oder wenn Du Dein Passwort vergessen hast oder "
                             "Dein Gerät mit einer anderen Person teilst."),
              QStringLiteral("erstellen"),
-             on(controller_, [](IndexController* c) { c->goToCreateWallet(); })),
+             on(controller_.get(), [](IndexController* c) { c->goToCreateWallet(); })),
          HomeWidgets::buttonCard(
              QStringLiteral("importCard"), QStringLiteral("Benutzerprofil importieren"),
              QStringLiteral("Wenn Du zu einem früheren Zeitpunkt ein Benutzerprofil exportiert "
                             "hast, kannst Du es hier wieder einlesen."),
              QStringLiteral("importieren"),
-             on(controller_, [](IndexController* c) { c->goToImportWallet(); }))});
+             on(controller_.get(), [](IndexController* c) { c->goToImportWallet(); }))});
 }
 
 QWidget* IndexPage::welcomeCard() const {
@@ -342,7 +335,8 @@ QWidget* IndexPage::welcomeBlock(const std::shared_ptr<Wallet>& latest) const {
     auto* weiter = new ButtonSub(QStringLiteral("Weiter"));
     weiter->setObjectName(QStringLiteral("weiterButton"));
     weiter->setFixedWidth(kWeiterWidth);
-    weiter->setAction(on(controller_, [latest](IndexController* c) { c->onWalletChoose(latest); }));
+    weiter->setAction(
+        on(controller_.get(), [latest](IndexController* c) { c->onWalletChoose(latest); }));
 
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("welcomeBlock"));
@@ -358,7 +352,7 @@ QWidget* IndexPage::welcomeBlock(const std::shared_ptr<Wallet>& latest) const {
 QWidget* IndexPage::profileListCard(const std::vector<std::shared_ptr<Wallet>>& wallets) const {
     QList<QWidget*> rows;
     for (const std::shared_ptr<Wallet>& wallet : wallets) {
-        rows << walletRow(wallet, controller_);
+        rows << walletRow(wallet, controller_.get());
     }
     auto* card =
         new CardWidget({.titleRow = CardWidget::listTileTitle(
@@ -379,7 +373,7 @@ QWidget* IndexPage::buildUnlocked(MainController* main) {
 }
 
 QWidget* IndexPage::eventsCard() {
-    IndexController* controller = controller_.data();
+    IndexController* controller = controller_.get();
     controller->requestEvents();  // fetches once; redraws as it goes
 
     // Descriptions the user expanded stay expanded in the new rows.
@@ -395,7 +389,7 @@ QWidget* IndexPage::eventsCard() {
                                                   QStringLiteral("Aktualisieren"));
     refresh->setObjectName(QStringLiteral("refreshEvents"));
     connect(refresh, &QToolButton::clicked, this,
-            on(controller_, [](IndexController* c) { c->reRequestEvents(); }));
+            on(controller_.get(), [](IndexController* c) { c->reRequestEvents(); }));
 
     QWidget* content = nullptr;
     if (controller->loadingEvents) {
@@ -431,18 +425,18 @@ QWidget* IndexPage::eventsCard() {
 }
 
 QWidget* IndexPage::serverCards(MainController* main) const {
-    IndexController* controller = controller_.data();
+    IndexController* controller = controller_.get();
     const std::shared_ptr<ApiServer> server = controller->apiServer();
     if (!server) {
         return HomeWidgets::buttonCard(
             QStringLiteral("connectCard"), QStringLiteral("Verbinden"),
             QStringLiteral("Dein Benutzerprofil ist bereit, mit Server verbinden"),
             QStringLiteral("verbinden"),
-            on(controller_, [](IndexController* c) { c->goToServerPage(); }));
+            on(controller_.get(), [](IndexController* c) { c->goToServerPage(); }));
     }
     QList<QWidget*> cards;
     const auto registerAgain =
-        on(controller_, [](IndexController* c) { c->goToServerUserManagerPage(); });
+        on(controller_.get(), [](IndexController* c) { c->goToServerUserManagerPage(); });
     bool codesAllowed = false;
     if (server->registrationRequired()) {
         const Account& own = *main->wallet->walletAccount;
@@ -466,7 +460,7 @@ QWidget* IndexPage::serverCards(MainController* main) const {
     cards << HomeWidgets::buttonCard(
         QStringLiteral("browseCard"), QStringLiteral("Veranstaltungen durchstöbern"),
         QStringLiteral("Zu den Veranstaltungen und Abstimmungen"), QStringLiteral("stöbern"),
-        on(controller_, [](IndexController* c) { c->goToIdPage(); }));
+        on(controller_.get(), [](IndexController* c) { c->goToIdPage(); }));
     if (codesAllowed) {
         const bool checking = controller->checkingForCodes;
         cards << HomeWidgets::buttonCard(
@@ -475,7 +469,7 @@ QWidget* IndexPage::serverCards(MainController* main) const {
                            "Dich vorliegen"),
             checking ? QStringLiteral("prüfe ...") : QStringLiteral("prüfen"),
             checking ? std::function<void()>()
-                     : on(controller_, [](IndexController* c) { c->checkForNewKeys(); }));
+                     : on(controller_.get(), [](IndexController* c) { c->checkForNewKeys(); }));
     }
     if (!server->newKeysChecked) {
         // The key check of a newly chosen server may still be under way.
@@ -484,7 +478,7 @@ QWidget* IndexPage::serverCards(MainController* main) const {
     cards << HomeWidgets::buttonCard(QStringLiteral("serverCard"), QStringLiteral("Verbunden"),
                                      QStringLiteral("Server: ") + server->host(),
                                      QStringLiteral("trennen"),
-                                     on(controller_, [](IndexController* c) {
+                                     on(controller_.get(), [](IndexController* c) {
                                          c->forgetServer();
                                          c->updateMe();
                                      }));
@@ -498,7 +492,7 @@ QWidget* IndexPage::updateCard() const {
     return HomeWidgets::buttonCard(
         QStringLiteral("updateCard"), QStringLiteral("Neue Version"),
         QStringLiteral("Eine neue Version ist vorhanden"), QStringLiteral("update"),
-        on(controller_, [](IndexController* c) { c->goToAppUpdatePage(); }));
+        on(controller_.get(), [](IndexController* c) { c->goToAppUpdatePage(); }));
 }
 
 void IndexPage::openMenu() {
@@ -523,13 +517,13 @@ void IndexPage::fillMenu() {
         return entry;
     };
     add(QStringLiteral("Benutzerprofil exportieren"), QStringLiteral("exportEntry"), profile,
-        [controller = controller_] { exportWallet(controller); });
+        [controller = ControllerPtr(controller_.get())] { exportWallet(controller); });
     add(QStringLiteral("Benutzerprofil löschen"), QStringLiteral("deleteEntry"), profile,
-        on(controller_, [](IndexController* c) { c->deleteWallet(); }));
+        on(controller_.get(), [](IndexController* c) { c->deleteWallet(); }));
 #if !defined(Q_OS_IOS) && !defined(Q_OS_WASM)
     QAction* info =
         add(QStringLiteral("Versionsinformationen & Updates"), QStringLiteral("updateEntry"), true,
-            on(controller_, [](IndexController* c) { c->goToAppUpdatePage(); }));
+            on(controller_.get(), [](IndexController* c) { c->goToAppUpdatePage(); }));
     if (update) {
         info->setIcon(HomeWidgets::badge());
     }
@@ -539,32 +533,35 @@ void IndexPage::fillMenu() {
     extended->setObjectName(QStringLiteral("extendedEntry"));
     extended->setCheckable(true);
     extended->setChecked(main != nullptr && main->extendedAppMode);
-    connect(extended, &QAction::triggered, this, [controller = controller_](bool value) {
-        Log::d(kTag,
-               QStringLiteral("IndexMenu onClick extendedAppMode => new Val: ") + flag(value));
-        if (MainController* m = MainController::to()) {
-            m->setExtendedAppMode(value);
-        }
-        if (controller) {
-            controller->updateMe();
-        }
-    });
+    connect(extended, &QAction::triggered, this,
+            [controller = ControllerPtr(controller_.get())](bool value) {
+                Log::d(kTag, QStringLiteral("IndexMenu onClick extendedAppMode => new Val: ") +
+                                 flag(value));
+                if (MainController* m = MainController::to()) {
+                    m->setExtendedAppMode(value);
+                }
+                if (controller) {
+                    controller->updateMe();
+                }
+            });
     QAction* slow = menu_->addAction(QStringLiteral("Vereinfachte Darstellung (schneller)"));
     slow->setObjectName(QStringLiteral("slowMachineEntry"));
     slow->setCheckable(true);
     slow->setChecked(main != nullptr && main->slowMachine);
-    connect(slow, &QAction::triggered, this, [controller = controller_](bool value) {
-        Log::d(kTag, QStringLiteral("IndexMenu onClick slowMachine => new Val: ") + flag(value));
-        if (MainController* m = MainController::to()) {
-            m->setSlowMachine(value);
-        }
-        if (controller) {
-            controller->updateMe();
-        }
-    });
+    connect(slow, &QAction::triggered, this,
+            [controller = ControllerPtr(controller_.get())](bool value) {
+                Log::d(kTag,
+                       QStringLiteral("IndexMenu onClick slowMachine => new Val: ") + flag(value));
+                if (MainController* m = MainController::to()) {
+                    m->setSlowMachine(value);
+                }
+                if (controller) {
+                    controller->updateMe();
+                }
+            });
 
     add(QStringLiteral("About"), QStringLiteral("aboutEntry"), true,
-        on(controller_, [](IndexController* c) { c->goToAboutPage(); }));
+        on(controller_.get(), [](IndexController* c) { c->goToAboutPage(); }));
     add(QStringLiteral("Anwendung sperren"), QStringLiteral("lockEntry"), profile,
-        on(controller_, [](IndexController* c) { c->lockWallet(); }));
+        on(controller_.get(), [](IndexController* c) { c->lockWallet(); }));
 }

@@ -5,10 +5,10 @@
 // function menu in the title bar, and the error bar. Every decision and
 // action is the IndexController's; the page only redraws from it.
 
+#include "controllers/controller_lease.h"
 #include "ui/shell/page.h"
 
 #include <QHash>
-#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -17,7 +17,6 @@ class ErrorMessageSnackBar;
 class IndexController;
 class LoaderBox;
 class MainController;
-class MyAppBar;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -34,6 +33,7 @@ public:
     // Creates the home controller and registers it for the whole run when
     // there is none yet; a later home screen shows the registered one's state.
     explicit IndexPage(QWidget* parent = nullptr);
+    ~IndexPage() override;
 
     [[nodiscard]] IndexController* controller() const;
     [[nodiscard]] QToolButton* menuButton() const { return menuButton_; }
@@ -64,8 +64,7 @@ private:
     [[nodiscard]] QWidget* serverCards(MainController* main) const;
     [[nodiscard]] QWidget* updateCard() const;
 
-    QPointer<IndexController> controller_;
-    MyAppBar* appBar_ = nullptr;
+    ControllerLease<IndexController> controller_;
     QToolButton* menuButton_ = nullptr;
     QMenu* menu_ = nullptr;
     QStackedWidget* stack_ = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/server_user_manager/key_manager_page.h"
 
-#include "core/controller/controller_registry.h"
 #include "core/objects/api_server.h"
 #include "core/utils/log.h"
 #include "ui/server_user_manager/identity_widgets.h"
@@ -18,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,21 +35,11 @@ constexpr int kWebViewMargin = 55;
 }  // namespace
 
 KeyManagerPage::KeyManagerPage(std::shared_ptr<ApiServer> server, QWidget* parent) : Page(parent) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<KeyManagerPageController>());
-    registry.retain<KeyManagerPageController>();
     if (controller_) {
         controller_->apiServer = server;
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new MyAppBar(QStringLiteral("Verifizierung der Identität"));
-    setAppBar(bar);
-    layout->addWidget(bar);
-
-    const QPointer<KeyManagerPageController> controller = controller_;
+    const QPointer<KeyManagerPageController> controller = controller_.get();
     QWidget* success = IdentityWidgets::identityCreatedWidget(
         [controller] {
             if (controller) {
@@ -112,26 +102,19 @@ KeyManagerPage::KeyManagerPage(std::shared_ptr<ApiServer> server, QWidget* paren
 
     auto* body = new ScrollBody(cards_);
 #if !TRELVO_EXTERNAL_WEB_VIEW
-    auto* embedded = new EmbeddedWebView(controller_);
+    auto* embedded = new EmbeddedWebView(controller_.get());
     webView_ = embedded;
     body->addWidget(embedded);
 #endif
     loader_ = Widgets::loaderBox(body, false);
-    layout->addWidget(loader_, 1);
+    setUpFrame({.title = QStringLiteral("Verifizierung der Identität")}, loader_);
     errorBar_ = new ErrorMessageSnackBar(this);
 
     if (controller_) {
-        connect(controller_, &KeyManagerPageController::changed, this, &KeyManagerPage::_redraw);
+        connect(controller_.get(), &KeyManagerPageController::changed, this,
+                &KeyManagerPage::_redraw);
     }
     _redraw();
-}
-
-KeyManagerPage::~KeyManagerPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    // A later page may have registered its own controller in the meantime.
-    if (controller_ && registry.find<KeyManagerPageController>() == controller_) {
-        registry.release<KeyManagerPageController>();
-    }
 }
 
 QCoro::Task<bool> KeyManagerPage::onWillPop() {
@@ -166,7 +149,7 @@ ButtonSub* KeyManagerPage::_rowButton(const QString& objectName, const QString& 
                                       std::function<void(KeyManagerPageController*)> action) {
     auto* button = new ButtonSub(text);
     button->setObjectName(objectName);
-    const QPointer<KeyManagerPageController> controller = controller_;
+    const QPointer<KeyManagerPageController> controller = controller_.get();
     button->setAction([controller, action = std::move(action)] {
         if (controller) {
             action(controller);
@@ -190,7 +173,7 @@ QWidget* KeyManagerPage::_row(const QList<QWidget*>& buttons) const {
 
 QWidget* KeyManagerPage::_centred(const QString& objectName, const QString& text,
                                   std::function<void(KeyManagerPageController*)> action) {
-    const QPointer<KeyManagerPageController> controller = controller_;
+    const QPointer<KeyManagerPageController> controller = controller_.get();
     return IdentityWidgets::centredButton(objectName, text,
                                           [controller, action = std::move(action)] {
                                               if (controller) {

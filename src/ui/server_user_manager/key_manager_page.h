@@ -4,10 +4,9 @@
 // finishing, done, failed, cancelled) and, where the platform has no browser
 // window of its own, the embedded web view.
 
+#include "controllers/controller_lease.h"
 #include "controllers/server_user_manager/key_manager_page_controller.h"
 #include "ui/shell/page.h"
-
-#include <QPointer>
 
 #include <memory>
 
@@ -21,11 +20,10 @@ class KeyManagerPage : public Page {
 public:
     // Registers a new KeyManagerPageController; it is released with the page.
     explicit KeyManagerPage(std::shared_ptr<ApiServer> server, QWidget* parent = nullptr);
-    ~KeyManagerPage() override;
 
     QCoro::Task<bool> onWillPop() override;
 
-    [[nodiscard]] KeyManagerPageController* controller() const { return controller_.data(); }
+    [[nodiscard]] KeyManagerPageController* controller() const { return controller_.get(); }
     [[nodiscard]] LoaderBox* loaderBox() const { return loader_; }
     [[nodiscard]] ErrorMessageSnackBar* errorBar() const { return errorBar_; }
     // The object name of the card the info box shows; empty when it shows none.
@@ -48,7 +46,7 @@ private:
     void _redraw();
     void _fitWebView();
 
-    QPointer<KeyManagerPageController> controller_;
+    ControllerLease<KeyManagerPageController> controller_{Lease::fresh};
     LoaderBox* loader_ = nullptr;
     ErrorMessageSnackBar* errorBar_ = nullptr;
     QList<QWidget*> cards_;

@@ -1,38 +1,27 @@
 #include "ui/server_user_manager/server_user_manager_page.h"
 
-#include "core/controller/controller_registry.h"
 #include "core/controller/interaction.h"
 #include "core/objects/api_server.h"
 #include "ui/server_user_manager/identity_widgets.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 ServerUserManagerPage::ServerUserManagerPage(std::shared_ptr<ApiServer> server, QWidget* parent)
     : Page(parent), server_(std::move(server)) {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<ServerUserManagerController>());
-    registry.retain<ServerUserManagerController>();
     if (controller_) {
         controller_->initController(server_);
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new MyAppBar(server_ ? server_->host() : QString());
-    setAppBar(bar);
-    layout->addWidget(bar);
-
-    const QPointer<ServerUserManagerController> controller = controller_;
+    const QPointer<ServerUserManagerController> controller = controller_.get();
     identityCreated_ = IdentityWidgets::identityCreatedWidget(
         [controller] {
             if (controller) {
@@ -44,22 +33,14 @@ ServerUserManagerPage::ServerUserManagerPage(std::shared_ptr<ApiServer> server, 
     manualCard_ = _manualCard();
     loader_ = Widgets::loaderBox(
         new ScrollBody({identityCreated_, verificationCard_, manualCard_, _skipCard()}), false);
-    layout->addWidget(loader_, 1);
+    setUpFrame({.title = server_ ? server_->host() : QString()}, loader_);
     errorBar_ = new ErrorMessageSnackBar(this);
 
     if (controller_) {
-        connect(controller_, &ServerUserManagerController::changed, this,
+        connect(controller_.get(), &ServerUserManagerController::changed, this,
                 &ServerUserManagerPage::_redraw);
     }
     _redraw();
-}
-
-ServerUserManagerPage::~ServerUserManagerPage() {
-    ControllerRegistry& registry = ControllerRegistry::instance();
-    // A later page may have registered its own controller in the meantime.
-    if (controller_ && registry.find<ServerUserManagerController>() == controller_) {
-        registry.release<ServerUserManagerController>();
-    }
 }
 
 void ServerUserManagerPage::onFirstFrame() {
@@ -94,7 +75,7 @@ QWidget* ServerUserManagerPage::_verificationCard() {
     explanation->setObjectName(QStringLiteral("verificationText"));
     column->addWidget(explanation);
     column->addSpacing(12);
-    const QPointer<ServerUserManagerController> controller = controller_;
+    const QPointer<ServerUserManagerController> controller = controller_.get();
     column->addWidget(
         IdentityWidgets::centredButton(QStringLiteral("startVerification"),
                                        QStringLiteral("Identitätsprüfung starten"), [controller] {
@@ -114,14 +95,14 @@ QWidget* ServerUserManagerPage::_manualCard() {
     column->setSpacing(8);
     column->addWidget(IdentityWidgets::text(QStringLiteral(
         "Wenn Du bereits verifiziert wurdest, kannst Du hier die Daten eintragen:")));
-    const QPointer<ServerUserManagerController> controller = controller_;
+    const QPointer<ServerUserManagerController> controller = controller_.get();
     const auto field = [this, column](const QString& objectName, const QString& label,
                                       QString ServerUserManagerController::*text) {
         auto* made = new TextFieldWidget({.labelText = label});
         made->setObjectName(objectName);
         connect(made, &TextFieldWidget::changed, this, [this, text](const QString& value) {
             if (controller_) {
-                controller_.data()->*text = value;
+                controller_.get()->*text = value;
                 _redraw();
             }
         });

@@ -3,10 +3,9 @@
 // identity verification, the manual entry of a participant id and a
 // verification code, and the way on without registering.
 
+#include "controllers/controller_lease.h"
 #include "controllers/server_user_manager/server_user_manager_controller.h"
 #include "ui/shell/page.h"
-
-#include <QPointer>
 
 #include <memory>
 
@@ -20,9 +19,8 @@ class ServerUserManagerPage : public Page {
 public:
     // Registers a new ServerUserManagerController; it is released with the page.
     explicit ServerUserManagerPage(std::shared_ptr<ApiServer> server, QWidget* parent = nullptr);
-    ~ServerUserManagerPage() override;
 
-    [[nodiscard]] ServerUserManagerController* controller() const { return controller_.data(); }
+    [[nodiscard]] ServerUserManagerController* controller() const { return controller_.get(); }
     [[nodiscard]] LoaderBox* loaderBox() const { return loader_; }
     [[nodiscard]] ErrorMessageSnackBar* errorBar() const { return errorBar_; }
     [[nodiscard]] TextFieldWidget* participantIdField() const { return participantId_; }
@@ -39,7 +37,7 @@ private:
     void _redraw();
 
     std::shared_ptr<ApiServer> server_;
-    QPointer<ServerUserManagerController> controller_;
+    ControllerLease<ServerUserManagerController> controller_{Lease::fresh};
     LoaderBox* loader_ = nullptr;
     ErrorMessageSnackBar* errorBar_ = nullptr;
     QWidget* identityCreated_ = nullptr;

@@ -1,6 +1,9 @@
 #include "ui/shell/page.h"
 
+#include "ui/widgets/my_app_bar.h"
+
 #include <QTimer>
+#include <QVBoxLayout>
 
 Page::Page(QWidget* parent) : QWidget(parent) {}
 
@@ -15,4 +18,17 @@ void Page::showEvent(QShowEvent* event) {
     }
     shown_ = true;
     QTimer::singleShot(0, this, [this] { onFirstFrame(); });
+}
+
+QVBoxLayout* Page::setUpFrame(const TitleBar& titleBar, QWidget* body, QWidget* host) {
+    auto* bar = new MyAppBar(titleBar.title, titleBar.actions, titleBar.isStartPage);
+    setAppBar(bar);
+    auto* column = new QVBoxLayout(host != nullptr ? host : this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    if (body != nullptr) {
+        column->addWidget(body, 1);
+    }
+    return column;
 }

@@ -3,11 +3,14 @@
 // stack. Pages redraw from their controller; what they hand back when they
 // close goes through the navigator (Interaction::pop).
 
+#include <QList>
+#include <QString>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 class MyAppBar;
+class QVBoxLayout;
 
 class Page : public QWidget {
     Q_OBJECT
@@ -28,7 +31,22 @@ protected:
     virtual void onFirstFrame() {}
     void showEvent(QShowEvent* event) override;
 
-    // Pages call this once with the title bar they built.
+    // What a page's title bar shows: the title, the actions at its trailing
+    // edge and, on the start screen, the logo in place of the back button.
+    struct TitleBar {
+        QString title{};
+        QList<QWidget*> actions{};
+        bool isStartPage = false;
+    };
+
+    // The frame of a page, built once: a column without margins or spacing
+    // with the title bar on top (the page's appBar()) and `body`, when given,
+    // taking the height that is left. The column goes on `host`, the page
+    // itself unless the page draws on a surface of its own; it is returned
+    // for what a page puts below the body.
+    QVBoxLayout* setUpFrame(const TitleBar& titleBar, QWidget* body, QWidget* host = nullptr);
+
+    // For a page whose title bar comes with a view it shows.
     void setAppBar(MyAppBar* appBar) { appBar_ = appBar; }
 
 private:

@@ -1,12 +1,10 @@
 #include "ui/shell/page_factory.h"
 
 #include "ui/shell/page.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/theme.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -14,19 +12,13 @@ namespace {
 class MissingPage : public Page {
 public:
     explicit MissingPage(const QString& pageName) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        auto* bar = new MyAppBar(QStringLiteral("Noch nicht verfügbar"));
-        setAppBar(bar);
-        layout->addWidget(bar);
         auto* text =
             new QLabel(QStringLiteral("Diese Ansicht gibt es in dieser Version noch nicht (%1).")
                            .arg(pageName));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
         text->setFont(Theme::font(Theme::bodySize + 2));
-        layout->addWidget(new ScrollBody({text}), 1);
+        setUpFrame({.title = QStringLiteral("Noch nicht verfügbar")}, new ScrollBody({text}));
     }
 };
 

@@ -1,6 +1,5 @@
 #include "ui/voting/comment_box.h"
 
-#include "core/controller/controller_registry.h"
 #include "core/objects/voting.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
@@ -16,17 +15,6 @@ constexpr int kSmallGap = 4;
 constexpr int kMaxLines = 5;
 constexpr int kCardPadding = 10;
 
-// Every box uses the one registered controller, made by the first box.
-CommentBoxController* registeredController() {
-    auto& registry = ControllerRegistry::instance();
-    CommentBoxController* controller = registry.find<CommentBoxController>();
-    if (controller == nullptr) {
-        controller = registry.put(std::make_unique<CommentBoxController>());
-    }
-    registry.retain<CommentBoxController>();
-    return controller;
-}
-
 int maxLengthOf(const Voting* voting) {
     return voting != nullptr && voting->commentRules
                ? CommentBoxController::fieldMaxLength(*voting->commentRules)
@@ -36,7 +24,7 @@ int maxLengthOf(const Voting* voting) {
 }  // namespace
 
 CommentBox::CommentBox(QString id, int maxLength, QWidget* parent)
-    : QWidget(parent), id_(std::move(id)), controller_(registeredController()) {
+    : QWidget(parent), id_(std::move(id)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSmallGap);
@@ -84,18 +72,12 @@ CommentBox::CommentBox(QString id, int maxLength, QWidget* parent)
             controller_->setText(*comment, id_, text);
         }
     });
-    connect(controller_, &CommentBoxController::updated, this, [this](const QString& updated) {
-        if (updated == id_) {
-            refresh();
-        }
-    });
-}
-
-CommentBox::~CommentBox() {
-    auto& registry = ControllerRegistry::instance();
-    if (controller_ && registry.find<CommentBoxController>() == controller_) {
-        registry.release<CommentBoxController>();
-    }
+    connect(controller_.get(), &CommentBoxController::updated, this,
+            [this](const QString& updated) {
+                if (updated == id_) {
+                    refresh();
+                }
+            });
 }
 
 void CommentBox::refresh() {

@@ -3,9 +3,9 @@
 // as a whole. A button opens and discards the comment (its text is kept), a
 // required comment stays open; the text goes into the ballot while open.
 
+#include "controllers/controller_lease.h"
 #include "controllers/voting/comment_box_controller.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -23,8 +23,6 @@ class VotingOption;
 class CommentBox : public QWidget {
     Q_OBJECT
 public:
-    ~CommentBox() override;
-
     // Draws the box anew from its comment and the rules.
     void refresh();
 
@@ -43,7 +41,8 @@ protected:
 
 private:
     QString id_;
-    QPointer<CommentBoxController> controller_;
+    // Every box uses the one registered controller, made by the first box.
+    ControllerLease<CommentBoxController> controller_;
     QPushButton* toggle_ = nullptr;
     QFrame* card_ = nullptr;
     QLabel* label_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include "controllers/page_requests.h"
 #include "controllers/voting/voting_list_controller.h"
-#include "core/controller/controller_registry.h"
 #include "ui/voting/voting_symbols.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
@@ -17,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -142,42 +142,26 @@ QWidget* infoWidget(const QString& description, const QString& shortDescription,
 
 VotingListPage::VotingListPage(const VotingListPageRequest& request, QWidget* parent)
     : Page(parent) {
-    auto& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<VotingListController>());
-    registry.retain<VotingListController>();
     controller_->initController(request.server, request.account, request.event);
 
     refresh_ = MyAppBar::actionButton(Icons::refresh(QColor::fromRgba(Theme::black54)),
                                       QStringLiteral("Aktualisieren"));
     refresh_->setObjectName(QStringLiteral("refreshButton"));
-    VotingListController* controller = controller_;
+    VotingListController* controller = controller_.get();
     connect(refresh_, &QToolButton::clicked, controller,
             [controller] { controller->refreshList(); });
-    auto* bar = new MyAppBar(request.event ? request.event->name : QString(), {refresh_});
-    setAppBar(bar);
-
     body_ = new ScrollBody;
     body_->setProperty("scrollBodyKey", controller_->scrollBodyKey);
     loader_ = Widgets::loaderBox(body_, false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(loader_, 1);
+    setUpFrame({.title = request.event ? request.event->name : QString(), .actions = {refresh_}},
+               loader_);
     snackBar_ = new ErrorMessageSnackBar(this);
 
-    connect(controller_, &VotingListController::changed, this, &VotingListPage::_scheduleRedraw);
+    connect(controller_.get(), &VotingListController::changed, this,
+            &VotingListPage::_scheduleRedraw);
     _redraw();
     // The votings are asked for once the screen stands.
-    QTimer::singleShot(0, controller_, [controller] { controller->onPostFrameCallback(); });
-}
-
-VotingListPage::~VotingListPage() {
-    auto& registry = ControllerRegistry::instance();
-    // Another list page may have taken the registry's place meanwhile.
-    if (controller_ && registry.find<VotingListController>() == controller_) {
-        registry.release<VotingListController>();
-    }
+    QTimer::singleShot(0, controller, [controller] { controller->onPostFrameCallback(); });
 }
 
 QCoro::Task<bool> VotingListPage::onWillPop() {
@@ -206,7 +190,7 @@ void VotingListPage::_redraw() {
     }
     VotingListController& c = *controller_;
     loader_->setBusy(c.serverResponse.busy);
-    QPointer<VotingListController> controller = controller_;
+    QPointer<VotingListController> controller = controller_.get();
     snackBar_->setError(c.serverResponse, c.errorMessage, [controller] {
         if (controller) {
             controller->errorMessage.reset();
@@ -285,7 +269,7 @@ QWidget* VotingListPage::_noItems() {
 
 QWidget* VotingListPage::_votingItem(const std::shared_ptr<Voting>& voting, bool active) {
     const bool highlighted = controller_->highlightedVoting == voting;
-    QPointer<VotingListController> controller = controller_;
+    QPointer<VotingListController> controller = controller_.get();
     auto* row = new VotingRow(highlighted, [controller, voting] {
         if (controller) {
             controller->onGoToVoting(voting);  // runs on until the opened screen closes

@@ -3,11 +3,11 @@
 // marks, and the information card that also heads the ballot and results
 // screens.
 
+#include "controllers/controller_lease.h"
 #include "controllers/voting/voting_list_controller.h"
 #include "core/controller/interaction.h"
 #include "ui/shell/page.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -45,9 +45,8 @@ class VotingListPage : public Page {
     Q_OBJECT
 public:
     explicit VotingListPage(const VotingListPageRequest& request, QWidget* parent = nullptr);
-    ~VotingListPage() override;
 
-    [[nodiscard]] VotingListController* controller() const { return controller_; }
+    [[nodiscard]] VotingListController* controller() const { return controller_.get(); }
     [[nodiscard]] QToolButton* refreshButton() const { return refresh_; }
     [[nodiscard]] ScrollBody* body() const { return body_; }
 
@@ -62,7 +61,7 @@ private:
     [[nodiscard]] QWidget* _votingItem(const std::shared_ptr<Voting>& voting, bool active);
     [[nodiscard]] QWidget* _votingItemIcon(const Voting& voting) const;
 
-    QPointer<VotingListController> controller_;
+    ControllerLease<VotingListController> controller_{Lease::fresh};
     QToolButton* refresh_ = nullptr;
     ScrollBody* body_ = nullptr;
     LoaderBox* loader_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include "controllers/page_requests.h"
 #include "controllers/voting/voting_controller.h"
-#include "core/controller/controller_registry.h"
 #include "ui/voting/comment_box.h"
 #include "ui/voting/menu_items.h"
 #include "ui/voting/option_item.h"
@@ -10,9 +9,9 @@
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,19 +22,13 @@ constexpr int kOptionSpacing = 8;
 }  // namespace
 
 VotingPage::VotingPage(const VotingPageRequest& request, QWidget* parent) : Page(parent) {
-    auto& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<VotingController>());
-    registry.retain<VotingController>();
-    VotingController* controller = controller_;
+    VotingController* controller = controller_.get();
 
-    menu_ = ::menuButton([owner = controller_] {
+    menu_ = ::menuButton([owner = QPointer<VotingController>(controller)] {
         if (owner) {
             owner->updateMe();
         }
     });
-    auto* bar = new MyAppBar(request.voting ? request.voting->title : QString(), {menu_});
-    setAppBar(bar);
-
     body_ = new ScrollBody;
     if (request.voting) {
         const ClientData& data = request.voting->clientData;
@@ -49,11 +42,8 @@ VotingPage::VotingPage(const VotingPageRequest& request, QWidget* parent) : Page
     optionsLayout_->setSpacing(kOptionSpacing);
     body_->addWidget(options_);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(body_, 1);
+    QVBoxLayout* layout = setUpFrame(
+        {.title = request.voting ? request.voting->title : QString(), .actions = {menu_}}, body_);
     snackBar_ = new ErrorMessageSnackBar(this);
 
     // The controller starts with what it shows; the bottom card follows it.
@@ -68,13 +58,8 @@ VotingPage::VotingPage(const VotingPageRequest& request, QWidget* parent) : Page
 }
 
 VotingPage::~VotingPage() {
-    auto& registry = ControllerRegistry::instance();
     if (controller_) {
         controller_->onClose();
-    }
-    // Another ballot may have taken the registry's place meanwhile.
-    if (controller_ && registry.find<VotingController>() == controller_) {
-        registry.release<VotingController>();
     }
 }
 
@@ -92,7 +77,7 @@ QWidget* VotingPage::_bottomCard() {
         send_ = new ButtonSubmit(QStringLiteral("Stimmzettel absenden"), ButtonMain::styleVoting);
         send_->setObjectName(QStringLiteral("sendButton"));
         send_->setAllowed(true);
-        send_->setAction([owner = controller_] {
+        send_->setAction([owner = QPointer<VotingController>(controller_.get())] {
             if (owner) {
                 (void)owner->sendVotes();  // runs on; the controller redraws the screen
             }
@@ -156,7 +141,7 @@ void VotingPage::_redraw() {
     if (send_ != nullptr) {
         send_->setBusy(c.serverResponse.busy);
     }
-    const QPointer<VotingController> owner = controller_;
+    const QPointer<VotingController> owner = controller_.get();
     snackBar_->setError(c.serverResponse, c.errorMessage, [owner] {
         if (owner) {
             owner->errorMessage.reset();
@@ -177,7 +162,7 @@ void VotingPage::resizeEvent(QResizeEvent* event) {
 }
 
 QCoro::Task<bool> VotingPage::onWillPop() {
-    const QPointer<VotingController> owner = controller_;
+    const QPointer<VotingController> owner = controller_.get();
     if (!owner) {
         co_return true;
     }

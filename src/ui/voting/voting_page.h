@@ -3,11 +3,10 @@
 // a scrolled area, and under it the comment on the voting and the send
 // button. Leaving a changed ballot asks whether to send it first.
 
+#include "controllers/controller_lease.h"
 #include "ui/shell/page.h"
 
 #include "controllers/voting/voting_controller.h"
-
-#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -28,7 +27,7 @@ public:
     explicit VotingPage(const VotingPageRequest& request, QWidget* parent = nullptr);
     ~VotingPage() override;
 
-    [[nodiscard]] VotingController* controller() const { return controller_; }
+    [[nodiscard]] VotingController* controller() const { return controller_.get(); }
     [[nodiscard]] QToolButton* menuButton() const { return menu_; }
     [[nodiscard]] ScrollBody* body() const { return body_; }
     [[nodiscard]] const std::vector<OptionItem*>& optionItems() const { return items_; }
@@ -57,7 +56,7 @@ private:
     void _buildOptions();
     [[nodiscard]] QWidget* _bottomCard();
 
-    QPointer<VotingController> controller_;
+    ControllerLease<VotingController> controller_{Lease::fresh};
     QToolButton* menu_ = nullptr;
     ScrollBody* body_ = nullptr;
     QWidget* options_ = nullptr;

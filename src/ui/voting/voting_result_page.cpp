@@ -1,7 +1,6 @@
 #include "ui/voting/voting_result_page.h"
 
 #include "controllers/page_requests.h"
-#include "core/controller/controller_registry.h"
 #include "core/controller/main_controller.h"
 #include "ui/voting/menu_items.h"
 #include "ui/voting/vote_controls/icons_colors.h"
@@ -9,7 +8,6 @@
 #include "ui/voting/voting_list_page.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/linked_text.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/platform_actions.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/theme.h"
@@ -19,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -318,34 +317,19 @@ void OptionResultItem::paintEvent(QPaintEvent*) {
 
 VotingResultPage::VotingResultPage(const VotingResultPageRequest& request, QWidget* parent)
     : Page(parent) {
-    auto& registry = ControllerRegistry::instance();
-    controller_ = registry.put(std::make_unique<VotingResultController>());
-    registry.retain<VotingResultController>();
     controller_->initController(request.voting);
 
-    menu_ = ::menuButton([owner = controller_] {
+    menu_ = ::menuButton([owner = QPointer<VotingResultController>(controller_.get())] {
         if (owner) {
             owner->updateMe();
         }
     });
-    auto* bar = new MyAppBar(request.voting ? request.voting->title : QString(), {menu_});
-    setAppBar(bar);
     body_ = new ScrollBody;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(body_, 1);
+    setUpFrame({.title = request.voting ? request.voting->title : QString(), .actions = {menu_}},
+               body_);
 
-    connect(controller_, &VotingResultController::changed, this, &VotingResultPage::_redraw);
+    connect(controller_.get(), &VotingResultController::changed, this, &VotingResultPage::_redraw);
     _redraw();
-}
-
-VotingResultPage::~VotingResultPage() {
-    auto& registry = ControllerRegistry::instance();
-    if (controller_ && registry.find<VotingResultController>() == controller_) {
-        registry.release<VotingResultController>();
-    }
 }
 
 QWidget* VotingResultPage::_resultSummary() const {

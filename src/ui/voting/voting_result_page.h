@@ -3,11 +3,11 @@
 // per option, its counts, its result indicator and a chart of how often each
 // value was given.
 
+#include "controllers/controller_lease.h"
 #include "controllers/voting/voting_result_controller.h"
 #include "ui/shell/page.h"
 
 #include <QFrame>
-#include <QPointer>
 #include <QRectF>
 
 #include <vector>
@@ -93,9 +93,8 @@ class VotingResultPage : public Page {
     Q_OBJECT
 public:
     explicit VotingResultPage(const VotingResultPageRequest& request, QWidget* parent = nullptr);
-    ~VotingResultPage() override;
 
-    [[nodiscard]] VotingResultController* controller() const { return controller_; }
+    [[nodiscard]] VotingResultController* controller() const { return controller_.get(); }
     [[nodiscard]] QToolButton* menuButton() const { return menu_; }
     // The option cards shown now, in the voting's order.
     [[nodiscard]] const std::vector<OptionResultItem*>& optionItems() const { return items_; }
@@ -104,7 +103,7 @@ private:
     void _redraw();
     [[nodiscard]] QWidget* _resultSummary() const;
 
-    QPointer<VotingResultController> controller_;
+    ControllerLease<VotingResultController> controller_{Lease::fresh};
     QToolButton* menu_ = nullptr;
     ScrollBody* body_ = nullptr;
     std::vector<OptionResultItem*> items_;

@@ -1,6 +1,5 @@
 #include "ui/wallet/create_wallet_page.h"
 
-#include "controllers/shared_controller.h"
 #include "controllers/wallet/create_wallet_controller.h"
 #include "ui/widgets/button_main.h"
 #include "ui/widgets/card_widget.h"
@@ -59,32 +58,23 @@ TextFieldWidget* field(const QString& label, const QString& hint, bool obscure,
 }  // namespace
 
 CreateWalletPage::CreateWalletPage(QWidget* parent) : Page(parent) {
-    controller_ = SharedController::retain<CreateWalletController>();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    appBar_ = new MyAppBar(QStringLiteral("Benutzerprofil einrichten"));
-    setAppBar(appBar_);
-    layout->addWidget(appBar_);
     introCard_ = _introCard();
     fieldsCard_ = _fieldsCard();
     createdCard_ = _createdCard();
-    layout->addWidget(new ScrollBody({introCard_, fieldsCard_, createdCard_}), 1);
+    setUpFrame({.title = QStringLiteral("Benutzerprofil einrichten")},
+               new ScrollBody({introCard_, fieldsCard_, createdCard_}));
 
-    connect(controller_.data(), &CreateWalletController::changed, this, &CreateWalletPage::_redraw);
+    connect(controller_.get(), &CreateWalletController::changed, this, &CreateWalletPage::_redraw);
     controller_->initController();
     _redraw();
     setFocusProxy(name_->editor());
 }
 
 CreateWalletController* CreateWalletPage::controller() const {
-    return controller_.data();
+    return controller_.get();
 }
 
-CreateWalletPage::~CreateWalletPage() {
-    SharedController::release(controller_.data());
-}
+CreateWalletPage::~CreateWalletPage() = default;
 
 QWidget* CreateWalletPage::_introCard() {
     return new CardWidget(
@@ -180,8 +170,8 @@ void CreateWalletPage::_redraw() {
         return;
     }
     const CreateWalletController& state = *controller_;
-    appBar_->setTitle(state.created ? QStringLiteral("Benutzerprofil eingerichtet")
-                                    : QStringLiteral("Benutzerprofil einrichten"));
+    appBar()->setTitle(state.created ? QStringLiteral("Benutzerprofil eingerichtet")
+                                     : QStringLiteral("Benutzerprofil einrichten"));
     introCard_->setVisible(!state.created);
     fieldsCard_->setVisible(!state.created);
     createdCard_->setVisible(state.created);

@@ -2,13 +2,11 @@
 // The screen that makes a new profile: a name and the password twice; once
 // made, a note to keep the password safe and the way to a new home screen.
 
+#include "controllers/controller_lease.h"
 #include "ui/shell/page.h"
-
-#include <QPointer>
 
 class ButtonMain;
 class CreateWalletController;
-class MyAppBar;
 class QLabel;
 class TextFieldWidget;
 
@@ -29,8 +27,7 @@ private:
     void _onEncrypt();
     void _redraw();
 
-    QPointer<CreateWalletController> controller_;
-    MyAppBar* appBar_ = nullptr;
+    ControllerLease<CreateWalletController> controller_;
     QWidget* introCard_ = nullptr;
     QWidget* fieldsCard_ = nullptr;
     QWidget* createdCard_ = nullptr;

@@ -1,11 +1,9 @@
 #include "ui/wallet/decrypt_wallet_page.h"
 
-#include "controllers/shared_controller.h"
 #include "controllers/wallet/decrypt_wallet_controller.h"
 #include "core/objects/wallet.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
@@ -22,15 +20,6 @@ constexpr int kFieldWidth = 250;
 
 DecryptWalletPage::DecryptWalletPage(std::shared_ptr<Wallet> wallet, QWidget* parent)
     : Page(parent) {
-    controller_ = SharedController::retain<DecryptWalletController>();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* appBar = new MyAppBar(titleFor(wallet));
-    setAppBar(appBar);
-    layout->addWidget(appBar);
-
     auto* hint = new QLabel(QStringLiteral(
         "Solltest Du Dein Passwort vergessen haben, navigiere zurück zur Startseite und "
         "aktiviere im Funktionsmenü oben rechts (≡) den erweiterten Modus. Du kannst dann ein "
@@ -66,9 +55,10 @@ DecryptWalletPage::DecryptWalletPage(std::shared_ptr<Wallet> wallet, QWidget* pa
     column->setSpacing(12);
     column->addWidget(Widgets::centred(password_));
     column->addWidget(submit_);
-    layout->addWidget(new ScrollBody({new CardWidget({.titleRow = head, .child = content})}), 1);
+    setUpFrame({.title = titleFor(wallet)},
+               new ScrollBody({new CardWidget({.titleRow = head, .child = content})}));
 
-    connect(controller_.data(), &DecryptWalletController::changed, this,
+    connect(controller_.get(), &DecryptWalletController::changed, this,
             &DecryptWalletPage::_redraw);
     controller_->initController(std::move(wallet));
     password_->setText(QString());
@@ -76,12 +66,10 @@ DecryptWalletPage::DecryptWalletPage(std::shared_ptr<Wallet> wallet, QWidget* pa
 }
 
 DecryptWalletController* DecryptWalletPage::controller() const {
-    return controller_.data();
+    return controller_.get();
 }
 
-DecryptWalletPage::~DecryptWalletPage() {
-    SharedController::release(controller_.data());
-}
+DecryptWalletPage::~DecryptWalletPage() = default;
 
 QString DecryptWalletPage::titleFor(const std::shared_ptr<Wallet>& wallet) {
     const QString who =

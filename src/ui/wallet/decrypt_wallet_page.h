@@ -2,9 +2,8 @@
 // The screen that asks for the password of a profile and hands the unlocked
 // profile back to the screen that opened it.
 
+#include "controllers/controller_lease.h"
 #include "ui/shell/page.h"
-
-#include <QPointer>
 
 #include <memory>
 
@@ -28,7 +27,7 @@ private:
     void _onSubmit();
     void _redraw();
 
-    QPointer<DecryptWalletController> controller_;
+    ControllerLease<DecryptWalletController> controller_;
     TextFieldWidget* password_ = nullptr;
     ButtonSubmit* submit_ = nullptr;
 };

@@ -1,10 +1,8 @@
 #include "ui/wallet/import_wallet_page.h"
 
-#include "controllers/shared_controller.h"
 #include "controllers/wallet/import_controller.h"
 #include "ui/widgets/button_main.h"
 #include "ui/widgets/card_widget.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/theme.h"
 
@@ -18,15 +16,6 @@ constexpr int kSpacer = 20;
 }  // namespace
 
 ImportWalletPage::ImportWalletPage(QWidget* parent) : Page(parent) {
-    controller_ = SharedController::retain<ImportController>();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* appBar = new MyAppBar(QStringLiteral("Benutzerprofil importieren"));
-    setAppBar(appBar);
-    layout->addWidget(appBar);
-
     auto* text = new QLabel(QStringLiteral(
         "Wenn Du zu einem früheren Zeitpunkt ein Benutzerprofil exportiert hast, kannst Du es an "
         "dieser Stelle wieder importieren. Klicke auf „Datei auswählen“ und wähle dann die Datei "
@@ -59,20 +48,19 @@ ImportWalletPage::ImportWalletPage(QWidget* parent) : Page(parent) {
     column->addSpacing(kSpacer);
     column->addWidget(error_);
     column->addWidget(choose);
-    layout->addWidget(new ScrollBody({new CardWidget({.child = content})}), 1);
+    setUpFrame({.title = QStringLiteral("Benutzerprofil importieren")},
+               new ScrollBody({new CardWidget({.child = content})}));
 
-    connect(controller_.data(), &ImportController::changed, this, &ImportWalletPage::_redraw);
+    connect(controller_.get(), &ImportController::changed, this, &ImportWalletPage::_redraw);
     controller_->initController();
     _redraw();
 }
 
 ImportController* ImportWalletPage::controller() const {
-    return controller_.data();
+    return controller_.get();
 }
 
-ImportWalletPage::~ImportWalletPage() {
-    SharedController::release(controller_.data());
-}
+ImportWalletPage::~ImportWalletPage() = default;
 
 void ImportWalletPage::_redraw() {
     if (!controller_) {

@@ -2,9 +2,8 @@
 // The screen that reads an exported profile from a file, unlocks it on the
 // unlock screen and hands it back to the screen that opened it.
 
+#include "controllers/controller_lease.h"
 #include "ui/shell/page.h"
-
-#include <QPointer>
 
 class ImportController;
 class QLabel;
@@ -21,6 +20,6 @@ public:
 private:
     void _redraw();
 
-    QPointer<ImportController> controller_;
+    ControllerLease<ImportController> controller_;
     QLabel* error_ = nullptr;
 };

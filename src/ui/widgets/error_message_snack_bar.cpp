@@ -27,7 +27,7 @@ constexpr double kMaxShare = 0.4;
 }  // namespace
 
 ErrorMessageSnackBar::ErrorMessageSnackBar(QWidget* screen, std::chrono::milliseconds duration)
-    : QFrame(screen), screen_(screen), controller_(ErrorMessageSnackBarController::acquire()) {
+    : QFrame(screen), screen_(screen) {
     setObjectName(QStringLiteral("ErrorMessageSnackBar"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -84,17 +84,15 @@ ErrorMessageSnackBar::ErrorMessageSnackBar(QWidget* screen, std::chrono::millise
     hide();
 }
 
-ErrorMessageSnackBar::~ErrorMessageSnackBar() {
-    ErrorMessageSnackBarController::release();
-}
+ErrorMessageSnackBar::~ErrorMessageSnackBar() = default;
 
 // The registry may have been cleared under the bar (end of run, tests); the
-// bar then registers a new controller.
+// bar then takes the controller registered by now, or registers a new one.
 ErrorMessageSnackBarController* ErrorMessageSnackBar::controller() {
-    if (controller_.isNull()) {
-        controller_ = ErrorMessageSnackBarController::acquire();
+    if (!controller_) {
+        controller_ = ControllerLease<ErrorMessageSnackBarController>();
     }
-    return controller_;
+    return controller_.get();
 }
 
 void ErrorMessageSnackBar::setError(std::optional<ServerResponse> serverResponse,

@@ -5,11 +5,11 @@
 // its current error on every redraw; the bar shows each failed answer once
 // (per response id), after the redraw, for a limited time.
 
+#include "controllers/controller_lease.h"
 #include "core/objects/error_message.h"
 #include "core/protocol/server_response.h"
 
 #include <QFrame>
-#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -59,7 +59,7 @@ private:
     QWidget* screen_;
     [[nodiscard]] ErrorMessageSnackBarController* controller();
 
-    QPointer<ErrorMessageSnackBarController> controller_;
+    ControllerLease<ErrorMessageSnackBarController> controller_;
     QTimer hideTimer_;
     QScrollArea* scroll_ = nullptr;
     QLabel* message_ = nullptr;

@@ -5,7 +5,6 @@
 #include "core/objects/voting_result.h"
 #include "ui/voting/vote_controls/button_block.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"
-#include "ui/widgets/my_app_bar.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
@@ -98,15 +97,9 @@ VotePopupPage::VotePopupPage(const VotePopupPageRequest& request, QPixmap below,
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(surface_);
 
-    auto* bar = new MyAppBar(request.title);
-    setAppBar(bar);
     body_ = new PopupBody([this] { _close(); });
     body_->setObjectName(QStringLiteral("popupBody"));
-    auto* layout = new QVBoxLayout(surface_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(body_, 1);
+    setUpFrame({.title = request.title}, body_, surface_);
 
     std::vector<ButtonBlock::Row> rows;
     const auto specs = rowsFor(arrangement_);
