@@ -15,8 +15,8 @@ enum class Lease {
     // The registered controller, made and registered when there is none:
     // every open screen of the kind shows the same state.
     shared,
-    // A new controller in place of any registered one: the screen was opened
-    // for its own server, event or voting and starts from nothing. A screen
+    // A new controller in place of any registered one: each opening of the
+    // screen (for a server, an event, a voting) starts from nothing. A screen
     // of the kind still open below loses its controller at once.
     fresh,
     // The registered controller, made and registered for the whole run when
