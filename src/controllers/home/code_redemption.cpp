@@ -1,7 +1,7 @@
 #include "controllers/home/code_redemption.h"
 
 #include "controllers/home/deposit_collector.h"
-#include "controllers/home/redacted_code.h"
+#include "core/utils/redacted_code.h"
 #include "controllers/home/short_code_controller.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"

@@ -1,6 +1,6 @@
 #include "controllers/home/deposit_collector.h"
 
-#include "controllers/home/redacted_code.h"
+#include "core/utils/redacted_code.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/lot_code_from_deposit.h"
 #include "core/protocol/http_controller.h"
