@@ -3,6 +3,7 @@
 #include "core/controller/check_for_update.h"
 #include "core/controller/controller_registry.h"
 #include "core/controller/main_controller.h"
+#include "core/controller/uni_link_listener.h"
 #include "core/storage/record_store.h"
 #include "core/utils/log.h"
 #include "core/utils/process_hardening.h"
@@ -36,6 +37,22 @@ void installToolkitTranslation(QApplication& app) {
     }
 }
 
+// The home screen's controller, registered before the window builds the home
+// screen, with the real update check and the links of the hand-over file.
+void _wireHomeController(MainController* mainController) {
+    auto* index = ControllerRegistry::instance().put(std::make_unique<IndexController>(), true);
+    index->updateCheck = []() -> QCoro::Task<bool> { co_return co_await CheckForUpdate::check(); };
+    UniLinkListener* links = mainController->uniLinkListener;
+    if (links == nullptr) {
+        return;
+    }
+    index->deepLinks = [links](QObject* key, std::function<void(QString)> action) {
+        const UrlParams last = links->listenerAdd(
+            [action](const UrlParams& params) { action(params.shortCode); }, key);
+        return last.shortCode.isEmpty() ? std::nullopt : std::optional<QString>(last.shortCode);
+    };
+}
+
 QCoro::Task<> startUp(std::unique_ptr<MainWindow>* window) {
     Log::d(QStringLiteral("main"), QStringLiteral("main"));
     RecordStore::setDefaultFolder(
@@ -60,6 +77,9 @@ QCoro::Task<> startUp(std::unique_ptr<MainWindow>* window) {
                 .arg(mainController->slowMachine ? QStringLiteral("true") : QStringLiteral("false"),
                      mainController->extendedAppMode ? QStringLiteral("true")
                                                      : QStringLiteral("false")));
+    }
+    if (!mainController->storeOpenFailed) {
+        _wireHomeController(mainController);
     }
     *window = std::make_unique<MainWindow>(mainController->storeOpenFailed);
     (*window)->show();

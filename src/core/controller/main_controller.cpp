@@ -2,6 +2,7 @@
 
 #include "core/controller/controller_registry.h"
 #include "core/controller/lifecycle_controller.h"
+#include "core/controller/uni_link_listener.h"
 #include "core/controller/ws_controller.h"
 #include "core/objects/wallet.h"
 #include "core/storage/user_box.h"
@@ -48,6 +49,8 @@ QCoro::Task<> MainController::initController() {
 
     _initWsController();
     lockFileCreate();
+    uniLinkListener = ControllerRegistry::instance().put(std::make_unique<UniLinkListener>(), true);
+    uniLinkListener->initListener();
     co_return;
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class UniLinkListener;
 class UserBox;
 class Wallet;
 class WsController;
@@ -81,6 +82,8 @@ public:
 
     std::optional<QString> appDataPath;
     WsController* wsController = nullptr;
+    // Links handed over by the launcher; only in the first running instance.
+    UniLinkListener* uniLinkListener = nullptr;
     bool fullScreen = false;
     std::shared_ptr<Wallet> wallet;
     std::shared_ptr<UserBox> userBox;
