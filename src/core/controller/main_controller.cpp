@@ -61,7 +61,7 @@ void MainController::initBoxen() {
         Result<std::shared_ptr<RecordStore>> opened = RecordStore::open(name, folder);
         if (!opened) {
             storeOpenFailed = true;
-            storeInUse = RecordStore::isInUse(name, folder);
+            storeInUse = profileStoreInUse(folder);
             storeFailurePath = RecordStore::pathOf(name, folder);
             storeFailureCause = opened.error();
             Log::w(tag_, QStringLiteral("Cannot open ") + name + QStringLiteral(" in ") +
@@ -79,6 +79,10 @@ void MainController::initBoxen() {
         appBoxStore_->initBox(folder);
         appBox = appBoxStore_.get();
     }
+}
+
+bool MainController::profileStoreInUse(const QString& folder) {
+    return RecordStore::isInUse(QLatin1String(kWalletsBoxName), folder);
 }
 
 QString MainController::storeInUseText() {

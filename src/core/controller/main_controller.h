@@ -42,6 +42,9 @@ public:
     // Opens the profile store and then the settings store.
     void initBoxen();
 
+    // Whether a running instance holds the profile store in `folder`.
+    [[nodiscard]] static bool profileStoreInUse(const QString& folder);
+
     void lockFileCreate();
     void lockFileDelete();
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -22,6 +23,18 @@ QString UniLinkListener::_uniLinkWatcherFilePath() {
     const QString path = QDir(paths.getAppDataPath().value_or(QString())).filePath(kFileName);
     Log::d(kTag, QStringLiteral("uniLinkWatcherFilePath: ") + path);
     return path;
+}
+
+Status UniLinkListener::handOver(const QString& link) {
+    const QString path = _uniLinkWatcherFilePath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return Status::failure(QStringLiteral("cannot make the folder of ") + path);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(link.toUtf8()) < 0 || !file.commit()) {
+        return Status::failure(path + QStringLiteral(": ") + file.errorString());
+    }
+    return success();
 }
 
 void UniLinkListener::initListener() {

@@ -39,6 +39,11 @@ public:
 
     [[nodiscard]] static QString _uniLinkWatcherFilePath();
 
+    // The launcher's side: writes `link` into the hand-over file as a whole
+    // (a temporary file renamed over it), so that the running instance never
+    // reads half a link. Makes the data folder when there is none yet.
+    [[nodiscard]] static Status handOver(const QString& link);
+
 private:
     void _watch();
 

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,12 +32,10 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text.toUtf8());
     }
-    // As a launcher that writes atomically: a new file renamed over the old.
-    void replace(const QString& text) {
-        QSaveFile file(path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        ASSERT_TRUE(file.commit());
+    // As the launcher does it: a new file renamed over the old.
+    static void replace(const QString& text) {
+        const Status written = UniLinkListener::handOver(text);
+        ASSERT_TRUE(written) << written.error().toStdString();
     }
     QString path() const { return dataDir.filePath(QStringLiteral("uniLink")); }
     QString content() const {
@@ -101,6 +98,24 @@ TEST_F(HandOverFile, ReplacedDeletedAndRecreatedFileStaysWatched) {
     replace(QStringLiteral("AB@ev.srv"));
     waitFor(2);
     EXPECT_EQ(received, (std::vector<QString>{kCode, QStringLiteral("AB@ev.srv")}));
+}
+
+TEST_F(HandOverFile, TwoQuickWritesDeliverTheLaterOne) {
+    write(QString());
+    start();
+    replace(QStringLiteral("AB@ev.srv"));
+    replace(kLink);
+    waitFor(1);
+    EXPECT_EQ(received, std::vector<QString>{kCode});
+    EXPECT_EQ(content(), QString());
+}
+
+TEST_F(HandOverFile, HandOverMakesAMissingDataFolder) {
+    const ScopedEnv nested("TRELVO_DATA_DIR", dataDir.filePath(QStringLiteral("new/folder")).toUtf8());
+    replace(kLink);
+    QFile file(dataDir.filePath(QStringLiteral("new/folder/uniLink")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), kLink);
 }
 
 TEST_F(HandOverFile, LateListenerGetsTheLastLink) {
