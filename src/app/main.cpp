@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TrelvoClient"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(MainWindow::title));
+    // The desktop entry that the window belongs to (task bar icon, Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.trelvo.Client"));
     QApplication::setApplicationVersion(QStringLiteral(TRELVO_VERSION));
 
     if (const std::optional<QString> link = ClientStart::linkArgument(QApplication::arguments())) {

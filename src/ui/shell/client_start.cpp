@@ -11,8 +11,10 @@
 #include "core/utils/log.h"
 #include "core/utils/path_provider.h"
 #include "ui/shell/main_window.h"
+#include "ui/widgets/my_app_bar.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QStandardPaths>
 
 namespace {
@@ -96,6 +98,12 @@ QCoro::Task<> ClientStart::run(std::unique_ptr<MainWindow>* window) {
                         mainController->extendedAppMode ? QStringLiteral("true")
                                                         : QStringLiteral("false")));
         wireHomeController(mainController);
+    }
+    // The images are compiled into the program, wherever it was installed.
+    if (const QString logo = MyAppBar::logoPath(); !logo.isEmpty()) {
+        QGuiApplication::setWindowIcon(QIcon(logo));
+    } else {
+        Log::w(kTag, QStringLiteral("the program's images are missing"));
     }
     *window = std::make_unique<MainWindow>(mainController->storeOpenFailed);
     (*window)->show();
