@@ -5,9 +5,9 @@
 #include <QtGlobal>
 
 #if defined(Q_OS_UNIX)
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 

@@ -91,12 +91,11 @@ QCoro::Task<> ClientStart::run(std::unique_ptr<MainWindow>* window) {
         Log::e(kTag, QStringLiteral("the profile store %1 cannot be opened: %2")
                          .arg(mainController->storeFailurePath, mainController->storeFailureCause));
     } else {
-        Log::i(kTag,
-               QStringLiteral("start-up done; slowMachine: %1; extendedAppMode: %2")
-                   .arg(mainController->slowMachine ? QStringLiteral("true")
-                                                    : QStringLiteral("false"),
-                        mainController->extendedAppMode ? QStringLiteral("true")
-                                                        : QStringLiteral("false")));
+        Log::i(kTag, QStringLiteral("start-up done; slowMachine: %1; extendedAppMode: %2")
+                         .arg(mainController->slowMachine ? QStringLiteral("true")
+                                                          : QStringLiteral("false"),
+                              mainController->extendedAppMode ? QStringLiteral("true")
+                                                              : QStringLiteral("false")));
         wireHomeController(mainController);
     }
     // The images are compiled into the program, wherever it was installed.

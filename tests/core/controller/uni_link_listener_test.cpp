@@ -111,7 +111,8 @@ TEST_F(HandOverFile, TwoQuickWritesDeliverTheLaterOne) {
 }
 
 TEST_F(HandOverFile, HandOverMakesAMissingDataFolder) {
-    const ScopedEnv nested("TRELVO_DATA_DIR", dataDir.filePath(QStringLiteral("new/folder")).toUtf8());
+    const ScopedEnv nested("TRELVO_DATA_DIR",
+                           dataDir.filePath(QStringLiteral("new/folder")).toUtf8());
     replace(kLink);
     QFile file(dataDir.filePath(QStringLiteral("new/folder/uniLink")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,8 @@ const QString kFirstScreen = QStringLiteral("first screen: ");
 // (standard output and error) collected as it runs.
 class ClientProcess {
 public:
-    ClientProcess(const QString& dataDir, const DemoServer* demo, const QStringList& arguments = {}) {
+    ClientProcess(const QString& dataDir, const DemoServer* demo,
+                  const QStringList& arguments = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TRELVO_DATA_DIR"), dataDir);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -118,6 +120,7 @@ TEST_F(StartUp, SecondInstanceIsRefusedReadsNoSettingsAndWritesNoLockFile) {
     EXPECT_FALSE(log.contains(QStringLiteral("uniLinkWatcherFilePath"))) << log.toStdString();
 }
 
+#if defined(Q_OS_UNIX)
 // Log-out, Ctrl+C and a closed terminal end the client as closing its window
 // does: a normal exit, no lock file, the stores closed whole.
 TEST_F(StartUp, TerminationSignalsEndTheClientLikeClosingTheWindow) {
@@ -154,6 +157,7 @@ TEST_F(StartUp, TerminationSignalsEndTheClientLikeClosingTheWindow) {
         ControllerRegistry::instance().reset();
     }
 }
+#endif
 
 class WithDemoServer : public StartUp {
 protected:
@@ -168,7 +172,8 @@ protected:
 // the running client takes it into its code field and empties the file.
 TEST_F(WithDemoServer, LinkGoesToTheRunningClient) {
     ClientProcess first(dataDir.path(), &demo);
-    ASSERT_TRUE(first.waitForLog(QStringLiteral("first screen: IndexPage"))) << first.log.toStdString();
+    ASSERT_TRUE(first.waitForLog(QStringLiteral("first screen: IndexPage")))
+        << first.log.toStdString();
 
     QElapsedTimer clock;
     clock.start();
@@ -183,7 +188,8 @@ TEST_F(WithDemoServer, LinkGoesToTheRunningClient) {
     // The code itself never reaches a log.
     EXPECT_FALSE(launcher.log.contains(QStringLiteral("K4W4")));
 
-    EXPECT_TRUE(first.waitForLog(QStringLiteral("onUniLink: {shortCode: [redacted, 27 characters]}")))
+    EXPECT_TRUE(
+        first.waitForLog(QStringLiteral("onUniLink: {shortCode: [redacted, 27 characters]}")))
         << first.log.toStdString();
     EXPECT_EQ(handOverContent(), QString());
     EXPECT_FALSE(first.log.contains(QStringLiteral("K4W4")));
@@ -192,7 +198,8 @@ TEST_F(WithDemoServer, LinkGoesToTheRunningClient) {
 // With no client running, a start with a link takes the link up itself.
 TEST_F(WithDemoServer, LinkStartsTheClientWhenNoneRuns) {
     ClientProcess client(dataDir.path(), &demo, {QStringLiteral("JMTR-K4W4-5M95@mv2025.alpha")});
-    ASSERT_TRUE(client.waitForLog(QStringLiteral("onUniLink: {shortCode: [redacted, 27 characters]}")))
+    ASSERT_TRUE(
+        client.waitForLog(QStringLiteral("onUniLink: {shortCode: [redacted, 27 characters]}")))
         << client.log.toStdString();
     EXPECT_TRUE(client.log.contains(QStringLiteral("first screen: IndexPage")));
     EXPECT_EQ(handOverContent(), QString());
@@ -203,7 +210,8 @@ TEST_F(StartUp, UnreadableLinkIsRefused) {
     ClientProcess client(dataDir.path(), nullptr, {QStringLiteral("trelvo://open?c=Ä")});
     ASSERT_TRUE(client.finish());
     EXPECT_EQ(client.process.exitCode(), 2) << client.log.toStdString();
-    EXPECT_TRUE(client.log.contains(QStringLiteral("the link cannot be read"))) << client.log.toStdString();
+    EXPECT_TRUE(client.log.contains(QStringLiteral("the link cannot be read")))
+        << client.log.toStdString();
     EXPECT_FALSE(client.log.contains(kFirstScreen));
     EXPECT_FALSE(QFile::exists(dataDir.filePath(QStringLiteral("uniLink"))));
 }

@@ -40,15 +40,18 @@ protected:
         prefix_ = new QTemporaryDir;
         const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
         ASSERT_FALSE(cmake.isEmpty());
-        const Finished install = run(cmake, {QStringLiteral("--install"), QStringLiteral(TRELVO_BINARY_DIR),
-                                        QStringLiteral("--prefix"), prefix_->path()});
+        const Finished install =
+            run(cmake, {QStringLiteral("--install"), QStringLiteral(TRELVO_BINARY_DIR),
+                        QStringLiteral("--prefix"), prefix_->path()});
         ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
     }
     static void TearDownTestSuite() {
         delete prefix_;
         prefix_ = nullptr;
     }
-    static QString path(const QString& relative) { return QDir(prefix_->path()).filePath(relative); }
+    static QString path(const QString& relative) {
+        return QDir(prefix_->path()).filePath(relative);
+    }
 
     static QTemporaryDir* prefix_;
 };
@@ -89,9 +92,10 @@ TEST_F(Installed, DesktopEntryAndMetainfoPassTheValidators) {
     EXPECT_TRUE(text.contains(QStringLiteral("\nMimeType=x-scheme-handler/trelvo;\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=org.trelvo.Client\n")));
 
-    const Finished metainfo = run(QStringLiteral("appstreamcli"),
-                             {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                              path(QStringLiteral("share/metainfo/org.trelvo.Client.metainfo.xml"))});
+    const Finished metainfo =
+        run(QStringLiteral("appstreamcli"),
+            {QStringLiteral("validate"), QStringLiteral("--no-net"),
+             path(QStringLiteral("share/metainfo/org.trelvo.Client.metainfo.xml"))});
     EXPECT_EQ(metainfo.exitCode, 0) << metainfo.output.toStdString();
 }
 

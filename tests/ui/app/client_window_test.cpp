@@ -5,8 +5,8 @@
 #include "core/controller/controller_registry.h"
 #include "core/controller/main_controller.h"
 #include "support/demo_server.h"
-#include "support/log_capture.h"
 #include "support/gui/screenshot.h"
+#include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "ui/home/index_page.h"
 #include "ui/home/short_code_card.h"
@@ -232,7 +232,8 @@ TEST(ClientWindowStart, UpdateCardShowsForANewerRevisionOnly) {
         ASSERT_TRUE(window);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("CheckForUpdate: ")), 20000);
         QTest::qWait(50);
-        const auto* card = window->navigator()->top()->findChild<QWidget*>(QStringLiteral("updateCard"));
+        const auto* card =
+            window->navigator()->top()->findChild<QWidget*>(QStringLiteral("updateCard"));
         EXPECT_EQ(card != nullptr && card->isVisibleTo(window->navigator()->top()), c.card);
         if (c.card) {
             saveScreenshot(window.get(), QStringLiteral("window_update_card"));
