@@ -10,7 +10,7 @@ ifneq ($(shell command -v ccache 2>/dev/null),)
 CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 endif
 
-.PHONY: all deps configure build test run bench sanitize format clean screenshots
+.PHONY: all deps configure build test run bench sanitize format clean screenshots install
 
 all: build
 
@@ -25,6 +25,12 @@ build: configure
 
 test: build
 	@ctest --preset $(PRESET)
+
+# Installs the programs, the desktop entry, the icons and the metainfo under
+# PREFIX (for a package: make install PREFIX=/usr DESTDIR=...).
+PREFIX ?= /usr/local
+install: build
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 run: build
 	@scripts/run-client $(BUILD_DIR)

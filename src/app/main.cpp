@@ -1,23 +1,19 @@
-// trelvo-client: the desktop voting client.
-#include "controllers/home/index_controller.h"
-#include "core/controller/check_for_update.h"
+// trelvo-client: the desktop voting client. Given a link, it hands the link
+// to the running instance and ends, or starts and takes the link up itself.
 #include "core/controller/controller_registry.h"
 #include "core/controller/main_controller.h"
-#include "core/storage/record_store.h"
 #include "core/utils/log.h"
 #include "core/utils/process_hardening.h"
+#include "core/utils/termination_signals.h"
+#include "ui/shell/client_start.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/theme.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPointer>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -36,33 +32,16 @@ void installToolkitTranslation(QApplication& app) {
     }
 }
 
-QCoro::Task<> startUp(std::unique_ptr<MainWindow>* window) {
-    Log::d(QStringLiteral("main"), QStringLiteral("main"));
-    RecordStore::setDefaultFolder(
-        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
-
-    auto* mainController =
-        ControllerRegistry::instance().put(std::make_unique<MainController>(), true);
-    co_await mainController->initController();
-
-    if (mainController->storeInUse) {
-        Log::e(QStringLiteral("main"),
-               QStringLiteral("Die App kann nicht ernet gestartet werden, solange eine Instanz "
-                              "der App geöffnet ist."));
-    } else if (mainController->storeOpenFailed) {
-        Log::e(QStringLiteral("main"),
-               QStringLiteral("the profile store %1 cannot be opened: %2")
-                   .arg(mainController->storeFailurePath, mainController->storeFailureCause));
-    } else {
-        Log::i(
-            QStringLiteral("main"),
-            QStringLiteral("start-up done; slowMachine: %1; extendedAppMode: %2")
-                .arg(mainController->slowMachine ? QStringLiteral("true") : QStringLiteral("false"),
-                     mainController->extendedAppMode ? QStringLiteral("true")
-                                                     : QStringLiteral("false")));
+// Log-out, Ctrl+C or a closed terminal end the program as closing its window
+// does; the stores close when the controllers go after the event loop.
+void endLikeClosingTheWindow(const std::unique_ptr<MainWindow>& window, int signalNumber) {
+    Log::i(QStringLiteral("main"), QStringLiteral("ending on signal %1").arg(signalNumber));
+    if (window) {
+        window->close();
+    } else if (MainController* main = MainController::to(); main && !main->storeOpenFailed) {
+        main->lockFileDelete();
     }
-    *window = std::make_unique<MainWindow>(mainController->storeOpenFailed);
-    (*window)->show();
+    QCoreApplication::quit();
 }
 
 }  // namespace
@@ -72,12 +51,29 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TrelvoClient"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(MainWindow::title));
+    // The desktop entry that the window belongs to (task bar icon, Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.trelvo.Client"));
     QApplication::setApplicationVersion(QStringLiteral(TRELVO_VERSION));
+
+    if (const std::optional<QString> link = ClientStart::linkArgument(QApplication::arguments())) {
+        switch (ClientStart::handOverLink(*link)) {
+            case ClientStart::Launch::handedOver:
+                return 0;
+            case ClientStart::Launch::failed:
+                return 2;
+            case ClientStart::Launch::start:
+                break;
+        }
+    }
+
     Theme::apply(app);
     installToolkitTranslation(app);
 
     std::unique_ptr<MainWindow> window;
-    QTimer::singleShot(0, &app, [&window] { startUp(&window); });
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app,
+                     [&window](int number) { endLikeClosingTheWindow(window, number); });
+    QTimer::singleShot(0, &app, [&window] { ClientStart::run(&window); });
     const int exitCode = QApplication::exec();
     window.reset();
     ControllerRegistry::instance().reset();

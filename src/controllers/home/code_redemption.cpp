@@ -1,11 +1,11 @@
 #include "controllers/home/code_redemption.h"
 
 #include "controllers/home/deposit_collector.h"
-#include "controllers/home/redacted_code.h"
 #include "controllers/home/short_code_controller.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"
 #include "core/utils/log.h"
+#include "core/utils/redacted_code.h"
 
 #include <QPointer>
 

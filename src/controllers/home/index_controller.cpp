@@ -1,11 +1,11 @@
 #include "controllers/home/index_controller.h"
 
-#include "controllers/home/redacted_code.h"
 #include "controllers/page_requests.h"
 #include "core/controller/controller_registry.h"
 #include "core/controller/main_controller.h"
 #include "core/crypt/s_util.h"
 #include "core/utils/log.h"
+#include "core/utils/redacted_code.h"
 
 #include <QTimer>
 

@@ -4,14 +4,19 @@
 
 #include <QObject>
 #include <QString>
+#include <Qt>
 
 class LifeCycleController : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
+    // "resumed", "inactive", "hidden" or "paused".
+    [[nodiscard]] static QString stateName(Qt::ApplicationState state);
+
 public Q_SLOTS:
     void didChangeAppLifecycleState(const QString& state);
+    void onApplicationStateChanged(Qt::ApplicationState state);
 
 private:
     const QString tag_ = QStringLiteral("LifeCycleController");

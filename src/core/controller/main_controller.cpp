@@ -2,6 +2,7 @@
 
 #include "core/controller/controller_registry.h"
 #include "core/controller/lifecycle_controller.h"
+#include "core/controller/uni_link_listener.h"
 #include "core/controller/ws_controller.h"
 #include "core/objects/wallet.h"
 #include "core/storage/user_box.h"
@@ -48,6 +49,8 @@ QCoro::Task<> MainController::initController() {
 
     _initWsController();
     lockFileCreate();
+    uniLinkListener = ControllerRegistry::instance().put(std::make_unique<UniLinkListener>(), true);
+    uniLinkListener->initListener();
     co_return;
 }
 
@@ -58,7 +61,7 @@ void MainController::initBoxen() {
         Result<std::shared_ptr<RecordStore>> opened = RecordStore::open(name, folder);
         if (!opened) {
             storeOpenFailed = true;
-            storeInUse = RecordStore::isInUse(name, folder);
+            storeInUse = profileStoreInUse(folder);
             storeFailurePath = RecordStore::pathOf(name, folder);
             storeFailureCause = opened.error();
             Log::w(tag_, QStringLiteral("Cannot open ") + name + QStringLiteral(" in ") +
@@ -76,6 +79,10 @@ void MainController::initBoxen() {
         appBoxStore_->initBox(folder);
         appBox = appBoxStore_.get();
     }
+}
+
+bool MainController::profileStoreInUse(const QString& folder) {
+    return RecordStore::isInUse(QLatin1String(kWalletsBoxName), folder);
 }
 
 QString MainController::storeInUseText() {

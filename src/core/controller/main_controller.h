@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class UniLinkListener;
 class UserBox;
 class Wallet;
 class WsController;
@@ -40,6 +41,9 @@ public:
     QCoro::Task<> initController();
     // Opens the profile store and then the settings store.
     void initBoxen();
+
+    // Whether a running instance holds the profile store in `folder`.
+    [[nodiscard]] static bool profileStoreInUse(const QString& folder);
 
     void lockFileCreate();
     void lockFileDelete();
@@ -81,6 +85,8 @@ public:
 
     std::optional<QString> appDataPath;
     WsController* wsController = nullptr;
+    // Links handed over by the launcher; only in the first running instance.
+    UniLinkListener* uniLinkListener = nullptr;
     bool fullScreen = false;
     std::shared_ptr<Wallet> wallet;
     std::shared_ptr<UserBox> userBox;

@@ -1,41 +1,94 @@
 // The desktop client as a process of its own on a data folder that a main
-// controller in the test has used or still holds.
+// controller in the test has used or still holds: its start, its end by a
+// signal, a link handed over by a second start, and its update check.
 
 #include "core/controller/main_controller.h"
+#include "core/storage/app_box.h"
+#include "core/storage/record_store.h"
 #include "support/data_folder_test.h"
+#include "support/demo_server.h"
+#include "support/log_capture.h"
+#include "support/print_qstring.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <iostream>
+
 namespace {
+
+const QString kFirstScreen = QStringLiteral("first screen: ");
+
+// A trelvo-client process on the test's data folder, offscreen, with its log
+// (standard output and error) collected as it runs.
+class ClientProcess {
+public:
+    ClientProcess(const QString& dataDir, const DemoServer* demo,
+                  const QStringList& arguments = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TRELVO_DATA_DIR"), dataDir);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (demo != nullptr) {
+            env.insert(QStringLiteral("TRELVO_CA_FILE"), demo->caFile());
+            env.insert(QStringLiteral("TRELVO_SERVER_LIST"), demo->serverListFile());
+            env.insert(QStringLiteral("TRELVO_UPDATE_URL"), demo->updateUrl());
+        }
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(TRELVO_CLIENT), arguments);
+    }
+    ~ClientProcess() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+    ClientProcess(const ClientProcess&) = delete;
+    ClientProcess& operator=(const ClientProcess&) = delete;
+
+    // Reads the log until it holds `text` or 30 seconds passed.
+    bool waitForLog(const QString& text) {
+        QDeadlineTimer deadline(30000);
+        while (!log.contains(text) && !deadline.hasExpired()) {
+            process.waitForReadyRead(100);
+            log += QString::fromUtf8(process.readAll());
+        }
+        return log.contains(text);
+    }
+    bool finish() {
+        const bool finished = process.waitForFinished(30000);
+        log += QString::fromUtf8(process.readAll());
+        return finished;
+    }
+
+    QProcess process;
+    QString log;
+};
 
 class StartUp : public DataFolderTest {
 protected:
     // Runs the desktop client on the test's data folder until it has shown
     // its first screen, then ends it; yields what it logged.
     QString runSecondInstance() {
-        QProcess client;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TRELVO_DATA_DIR"), dataDir.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        client.setProcessEnvironment(env);
-        client.start(QStringLiteral(TRELVO_CLIENT), {});
-        QString log;
-        while (!log.contains(QStringLiteral("first screen: ")) && client.waitForReadyRead(30000)) {
-            log += QString::fromUtf8(client.readAllStandardOutput());
-        }
-        EXPECT_TRUE(log.contains(QStringLiteral("first screen: "))) << log.toStdString();
-        client.kill();
-        client.waitForFinished(10000);
-        return log + QString::fromUtf8(client.readAllStandardOutput());
+        ClientProcess client(dataDir.path(), nullptr);
+        EXPECT_TRUE(client.waitForLog(kFirstScreen)) << client.log.toStdString();
+        client.process.kill();
+        client.finish();
+        return client.log;
+    }
+    QString handOverContent() const {
+        QFile file(dataDir.filePath(QStringLiteral("uniLink")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 };
-
-}  // namespace
 
 TEST_F(StartUp, SettingsSurviveARestart) {
     {
@@ -63,4 +116,129 @@ TEST_F(StartUp, SecondInstanceIsRefusedReadsNoSettingsAndWritesNoLockFile) {
     EXPECT_TRUE(log.contains(QStringLiteral("first screen: IndexErrorPage")));
     EXPECT_FALSE(log.contains(QStringLiteral("initBox; boxName: appBox")));
     EXPECT_FALSE(QFile::exists(lockFile()));
+    // It does not watch the hand-over file: the first instance does.
+    EXPECT_FALSE(log.contains(QStringLiteral("uniLinkWatcherFilePath"))) << log.toStdString();
 }
+
+#if defined(Q_OS_UNIX)
+// Log-out, Ctrl+C and a closed terminal end the client as closing its window
+// does: a normal exit, no lock file, the stores closed whole.
+TEST_F(StartUp, TerminationSignalsEndTheClientLikeClosingTheWindow) {
+    const struct {
+        int number;
+        const char* name;
+    } signalsToSend[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    {
+        auto first = startController();
+        first->setSlowMachine(true);
+    }
+    for (const auto& sent : signalsToSend) {
+        SCOPED_TRACE(sent.name);
+        ClientProcess client(dataDir.path(), nullptr);
+        ASSERT_TRUE(client.waitForLog(kFirstScreen)) << client.log.toStdString();
+        EXPECT_TRUE(client.waitForLog(QStringLiteral("didChangeAppLifecycleState: resumed")))
+            << client.log.toStdString();
+        ASSERT_TRUE(QFile::exists(lockFile()));
+        ASSERT_EQ(::kill(static_cast<pid_t>(client.process.processId()), sent.number), 0);
+        ASSERT_TRUE(client.finish());
+        EXPECT_EQ(client.process.exitStatus(), QProcess::NormalExit) << client.log.toStdString();
+        EXPECT_EQ(client.process.exitCode(), 0);
+        EXPECT_TRUE(client.log.contains(QStringLiteral("ending on signal %1").arg(sent.number)));
+        EXPECT_FALSE(QFile::exists(lockFile()));
+
+        LogCapture reopening;
+        auto again = startController();
+        ASSERT_FALSE(again->storeOpenFailed) << again->storeFailureCause.toStdString();
+        EXPECT_EQ(again->getSlowMachine(), true);
+        EXPECT_FALSE(reopening.contains(QStringLiteral("Recovering")) ||
+                     reopening.contains(QStringLiteral("Restoring")))
+            << reopening.all().toStdString();
+        again.reset();
+        ControllerRegistry::instance().reset();
+    }
+}
+#endif
+
+class WithDemoServer : public StartUp {
+protected:
+    void SetUp() override {
+        StartUp::SetUp();
+        ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
+    }
+    DemoServer demo;
+};
+
+// A second start with a link hands it to the running client and ends at once;
+// the running client takes it into its code field and empties the file.
+TEST_F(WithDemoServer, LinkGoesToTheRunningClient) {
+    ClientProcess first(dataDir.path(), &demo);
+    ASSERT_TRUE(first.waitForLog(QStringLiteral("first screen: IndexPage")))
+        << first.log.toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    ClientProcess launcher(dataDir.path(), &demo,
+                           {QStringLiteral("trelvo://open?c=JMTR-K4W4-5M95%40mv2025.alpha")});
+    ASSERT_TRUE(launcher.finish());
+    std::cout << "the launcher ended after " << clock.elapsed() << " ms\n";
+    EXPECT_EQ(launcher.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(launcher.process.exitCode(), 0) << launcher.log.toStdString();
+    EXPECT_TRUE(launcher.log.contains(QStringLiteral("the link went to the running instance")));
+    EXPECT_FALSE(launcher.log.contains(kFirstScreen)) << launcher.log.toStdString();
+    // The code itself never reaches a log.
+    EXPECT_FALSE(launcher.log.contains(QStringLiteral("K4W4")));
+
+    EXPECT_TRUE(
+        first.waitForLog(QStringLiteral("onUniLink: {shortCode: [redacted, 27 characters]}")))
+        << first.log.toStdString();
+    EXPECT_EQ(handOverContent(), QString());
+    EXPECT_FALSE(first.log.contains(QStringLiteral("K4W4")));
+}
+
+// With no client running, a start with a link takes the link up itself.
+TEST_F(WithDemoServer, LinkStartsTheClientWhenNoneRuns) {
+    ClientProcess client(dataDir.path(), &demo, {QStringLiteral("JMTR-K4W4-5M95@mv2025.alpha")});
+    ASSERT_TRUE(
+        client.waitForLog(QStringLiteral("onUniLink: {shortCode: [redacted, 27 characters]}")))
+        << client.log.toStdString();
+    EXPECT_TRUE(client.log.contains(QStringLiteral("first screen: IndexPage")));
+    EXPECT_EQ(handOverContent(), QString());
+}
+
+// A link that is not ASCII is refused before anything is written or started.
+TEST_F(StartUp, UnreadableLinkIsRefused) {
+    ClientProcess client(dataDir.path(), nullptr, {QStringLiteral("trelvo://open?c=Ä")});
+    ASSERT_TRUE(client.finish());
+    EXPECT_EQ(client.process.exitCode(), 2) << client.log.toStdString();
+    EXPECT_TRUE(client.log.contains(QStringLiteral("the link cannot be read")))
+        << client.log.toStdString();
+    EXPECT_FALSE(client.log.contains(kFirstScreen));
+    EXPECT_FALSE(QFile::exists(dataDir.filePath(QStringLiteral("uniLink"))));
+}
+
+// The real program asks the demo server's update index at start.
+TEST_F(WithDemoServer, UpdateCheckAsksTheUpdateIndex) {
+    const QString installed = QStringLiteral(TRELVO_VERSION);
+    const struct {
+        QString published;
+        const char* expected;
+    } cases[] = {
+        {QStringLiteral("99.0.0r"), "CheckForUpdate: true"},
+        {installed + u'r', "CheckForUpdate: false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.published.toStdString());
+        const Value body{{"revision", c.published.toStdString()}};
+        ASSERT_EQ(demo.request("POST", demo.baseUrl() + QStringLiteral("/admin/update"),
+                               QByteArray::fromStdString(body.dump()))
+                      .status,
+                  200);
+        ClientProcess client(dataDir.path(), &demo);
+        EXPECT_TRUE(client.waitForLog(QString::fromLatin1(c.expected))) << client.log.toStdString();
+        EXPECT_TRUE(client.log.contains(QStringLiteral("check; App-Revision: ") + c.published));
+        client.process.terminate();
+        ASSERT_TRUE(client.finish());
+    }
+}
+
+}  // namespace

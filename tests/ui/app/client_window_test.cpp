@@ -1,13 +1,16 @@
-// The whole window as a user meets it: a first start against the demo
-// servers, a new profile, locking and unlocking it, a participation code typed
-// on the home screen that opens the votings, and closing the window.
+// The whole window as a user meets it, started as the program starts: a
+// first start against the demo servers, a new profile, locking and unlocking
+// it, a participation code typed on the home screen that opens the votings, a
+// link handed over by a second start of the program, and closing the window.
 #include "core/controller/controller_registry.h"
 #include "core/controller/main_controller.h"
 #include "support/demo_server.h"
 #include "support/gui/screenshot.h"
+#include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "ui/home/index_page.h"
 #include "ui/home/short_code_card.h"
+#include "ui/shell/client_start.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/page.h"
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <optional>
+#include <memory>
 
 namespace {
 
@@ -48,14 +52,13 @@ protected:
         env.emplace_back("TRELVO_SERVER_LIST", server.serverListFile().toUtf8());
         env.emplace_back("TRELVO_CA_FILE", server.caFile().toUtf8());
         env.emplace_back("TRELVO_UPDATE_URL", server.updateUrl().toUtf8());
-        // As the program starts: the main controller first, then the window.
-        main = ControllerRegistry::instance().put(std::make_unique<MainController>(), true);
-        QCoro::waitFor(main->initController());
+        QCoro::waitFor(ClientStart::run(&window));
+        main = MainController::to();
+        ASSERT_TRUE(main && window);
         ASSERT_FALSE(main->storeOpenFailed);
-        window.emplace(false);
         window->resize(1000, 760);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&*window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
     void TearDown() override {
@@ -92,7 +95,7 @@ protected:
     QTemporaryDir dataDir;
     std::deque<ScopedEnv> env;
     MainController* main = nullptr;
-    std::optional<MainWindow> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(ClientWindowTest, NewProfileLockUnlockRedeemAndClose) {
@@ -117,7 +120,7 @@ TEST_F(ClientWindowTest, NewProfileLockUnlockRedeemAndClose) {
     EXPECT_EQ(nav()->depth(), 1);
     ASSERT_TRUE(main->wallet);
     QTRY_VERIFY(home()->shortCodeCard()->isVisibleTo(home()));
-    saveScreenshot(&*window, QStringLiteral("window_new_profile"));
+    saveScreenshot(window.get(), QStringLiteral("window_new_profile"));
 
     // Locked through the menu, unlocked again with "Weiter".
     IndexPage* page = home();
@@ -161,16 +164,85 @@ TEST_F(ClientWindowTest, NewProfileLockUnlockRedeemAndClose) {
     QTRY_VERIFY(card->submitButton()->isEnabled());
     QTest::mouseClick(card->submitButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(topName() == QStringLiteral("VotingListPage"), 20000);
-    saveScreenshot(&*window, QStringLiteral("window_voting_list"));
+    saveScreenshot(window.get(), QStringLiteral("window_voting_list"));
     nav()->top()->appBar()->backButton()->click();
     QTRY_COMPARE(topName(), QStringLiteral("IndexPage"));
     QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("eventRow")) != nullptr, 20000);
+
+    // A link opened on the desktop starts the program a second time; that
+    // start hands the link over and ends, and this window takes the code
+    // into its field. Nothing is redeemed before "weiter".
+    QProcess launcher;
+    launcher.start(QStringLiteral(TRELVO_CLIENT),
+                   {QStringLiteral("trelvo://open?c=JMTR-K4W4-5M95%40mv2025.alpha")});
+    ASSERT_TRUE(launcher.waitForFinished(30000));
+    EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAll().toStdString();
+    QTRY_COMPARE(card->field()->text(), QStringLiteral("JMTR-K4W4-5M95@mv2025.alpha"));
+    EXPECT_EQ(topName(), QStringLiteral("IndexPage"));
+    QTRY_VERIFY(card->submitButton()->isEnabled());
+    QTest::mouseClick(card->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(topName() == QStringLiteral("VotingListPage"), 20000);
+    nav()->top()->appBar()->backButton()->click();
+    QTRY_COMPARE(topName(), QStringLiteral("IndexPage"));
+    const auto eventShown = [this](const QString& title) {
+        for (QLabel* label : nav()->top()->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(nav()->top()) && label->text() == title) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(eventShown(QStringLiteral("Mitgliederversammlung 2025")), 20000);
 
     // Closing the window removes the data folder's lock file.
     const QString lockFile = dataDir.path() + QStringLiteral("/app.lock");
     EXPECT_TRUE(QFile::exists(lockFile));
     window->close();
     EXPECT_FALSE(QFile::exists(lockFile));
+}
+
+// The update check of the started program asks the demo server's update
+// index: a newer revision there shows the "Neue Version" card, the same
+// revision does not.
+TEST(ClientWindowStart, UpdateCardShowsForANewerRevisionOnly) {
+    Theme::apply(*qobject_cast<QApplication*>(qApp));
+    DemoServer server;
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    const ScopedEnv ca("TRELVO_CA_FILE", server.caFile().toUtf8());
+    const ScopedEnv update("TRELVO_UPDATE_URL", server.updateUrl().toUtf8());
+    const QString versionBefore = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
+    const struct {
+        const char* published;
+        bool card;
+    } cases[] = {{"1.4.3r", true}, {"1.4.2r", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.published);
+        const Value body{{"revision", c.published}};
+        ASSERT_EQ(server
+                      .request("POST", server.baseUrl() + QStringLiteral("/admin/update"),
+                               QByteArray::fromStdString(body.dump()))
+                      .status,
+                  200);
+        QTemporaryDir dataDir;
+        const ScopedEnv dataEnv("TRELVO_DATA_DIR", dataDir.path().toUtf8());
+        LogCapture log;
+        std::unique_ptr<MainWindow> window;
+        QCoro::waitFor(ClientStart::run(&window));
+        ASSERT_TRUE(window);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("CheckForUpdate: ")), 20000);
+        QTest::qWait(50);
+        const auto* card =
+            window->navigator()->top()->findChild<QWidget*>(QStringLiteral("updateCard"));
+        EXPECT_EQ(card != nullptr && card->isVisibleTo(window->navigator()->top()), c.card);
+        if (c.card) {
+            saveScreenshot(window.get(), QStringLiteral("window_update_card"));
+        }
+        window->close();
+        window.reset();
+        ControllerRegistry::instance().reset();
+    }
+    QCoreApplication::setApplicationVersion(versionBefore);
 }
 
 // A damaged profile store opens the error screen with the file's path and

@@ -1,0 +1,125 @@
+// The programs installed into a prefix of their own, as a package or
+// `make install` puts them: the desktop entry, the icons and the metainfo
+// pass the desktop's own validators, and the installed client starts.
+
+#include "support/print_qstring.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    QString output;
+};
+
+Finished run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+class Installed : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        prefix_ = new QTemporaryDir;
+        const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
+        ASSERT_FALSE(cmake.isEmpty());
+        const Finished install =
+            run(cmake, {QStringLiteral("--install"), QStringLiteral(TRELVO_BINARY_DIR),
+                        QStringLiteral("--prefix"), prefix_->path()});
+        ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete prefix_;
+        prefix_ = nullptr;
+    }
+    static QString path(const QString& relative) {
+        return QDir(prefix_->path()).filePath(relative);
+    }
+
+    static QTemporaryDir* prefix_;
+};
+
+QTemporaryDir* Installed::prefix_ = nullptr;
+
+TEST_F(Installed, EverythingLiesInTheUsualPlaces) {
+    const char* files[] = {
+        "bin/trelvo-client",
+        "bin/trelvo-cli",
+        "bin/trelvo-browser",
+        "share/applications/org.trelvo.Client.desktop",
+        "share/metainfo/org.trelvo.Client.metainfo.xml",
+        "share/icons/hicolor/16x16/apps/org.trelvo.Client.png",
+        "share/icons/hicolor/32x32/apps/org.trelvo.Client.png",
+        "share/icons/hicolor/48x48/apps/org.trelvo.Client.png",
+        "share/icons/hicolor/64x64/apps/org.trelvo.Client.png",
+        "share/icons/hicolor/96x96/apps/org.trelvo.Client.png",
+    };
+    for (const char* file : files) {
+        EXPECT_TRUE(QFileInfo::exists(path(QString::fromLatin1(file)))) << file;
+    }
+    for (const char* program : {"bin/trelvo-client", "bin/trelvo-cli", "bin/trelvo-browser"}) {
+        EXPECT_TRUE(QFileInfo(path(QString::fromLatin1(program))).isExecutable()) << program;
+    }
+}
+
+TEST_F(Installed, DesktopEntryAndMetainfoPassTheValidators) {
+    const QString entry = path(QStringLiteral("share/applications/org.trelvo.Client.desktop"));
+    const Finished desktop = run(QStringLiteral("desktop-file-validate"), {entry});
+    EXPECT_EQ(desktop.exitCode, 0) << desktop.output.toStdString();
+    EXPECT_TRUE(desktop.output.trimmed().isEmpty()) << desktop.output.toStdString();
+
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=trelvo-client %u\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nMimeType=x-scheme-handler/trelvo;\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=org.trelvo.Client\n")));
+
+    const Finished metainfo =
+        run(QStringLiteral("appstreamcli"),
+            {QStringLiteral("validate"), QStringLiteral("--no-net"),
+             path(QStringLiteral("share/metainfo/org.trelvo.Client.metainfo.xml"))});
+    EXPECT_EQ(metainfo.exitCode, 0) << metainfo.output.toStdString();
+}
+
+TEST_F(Installed, InstalledClientStartsAndFindsItsImages) {
+    QTemporaryDir dataDir;
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TRELVO_DATA_DIR"), dataDir.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    client.setProcessEnvironment(env);
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(path(QStringLiteral("bin/trelvo-client")), {});
+    QString log;
+    QDeadlineTimer deadline(30000);
+    while (!log.contains(QStringLiteral("first screen: ")) && !deadline.hasExpired()) {
+        client.waitForReadyRead(100);
+        log += QString::fromUtf8(client.readAll());
+    }
+    client.terminate();
+    EXPECT_TRUE(client.waitForFinished(30000));
+    log += QString::fromUtf8(client.readAll());
+    EXPECT_TRUE(log.contains(QStringLiteral("first screen: IndexPage"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("images are missing"))) << log.toStdString();
+    EXPECT_EQ(client.exitCode(), 0);
+}
+
+}  // namespace
