@@ -5,9 +5,9 @@
 #include "core/objects/wallet.h"
 #include "core/utils/constants.h"
 #include "core/utils/log.h"
+#include "core/utils/private_files.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -30,12 +30,7 @@ QString ExportWallet::fileName() {
 }
 
 Status ExportWallet::writeFile(const QString& path, const QByteArray& content) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
-        return Status::failure(file.errorString());
-    }
-    return success();
+    return PrivateFiles::writeAtomically(path, content);
 }
 
 QCoro::Task<bool> ExportWallet::download() {

@@ -18,6 +18,7 @@ public:
     // The file name offered for the current profile's export, safe for any file system.
     [[nodiscard]] static QString fileName();
     // Replaces the file only once every byte is written, so that a failed
-    // write leaves an older file of that name as it was.
+    // write leaves an older file of that name as it was; the new file is
+    // readable by its owner alone, like the profile store it comes from.
     [[nodiscard]] static Status writeFile(const QString& path, const QByteArray& content);
 };

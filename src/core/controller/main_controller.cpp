@@ -9,6 +9,7 @@
 #include "core/utils/constants.h"
 #include "core/utils/log.h"
 #include "core/utils/path_provider.h"
+#include "core/utils/private_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +38,13 @@ QCoro::Task<> MainController::initController() {
     appDataPath = pathProvider.getAppDataPath();
     Log::d(tag_, QStringLiteral("initController() -> appDataPath: ") +
                      appDataPath.value_or(QStringLiteral("null")));
+    // Before any store opens: a folder made by an older version may still
+    // let other accounts in.
+    if (appDataPath) {
+        if (Status made = PrivateFiles::makeFolder(*appDataPath); !made) {
+            Log::w(tag_, QStringLiteral("initController: ") + made.error());
+        }
+    }
 
     initBoxen();
     if (storeOpenFailed) {
@@ -112,7 +120,7 @@ void MainController::lockFileCreate() {
     }
     // Replaces a file left behind by a crash; nothing reads its content.
     QFile lock(lockFilePath());
-    if (!lock.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!PrivateFiles::open(lock, QIODevice::WriteOnly | QIODevice::Truncate)) {
         Log::w(tag_, QStringLiteral("lockFileCreate: ") + lock.errorString());
     }
 }

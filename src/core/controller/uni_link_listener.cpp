@@ -2,11 +2,11 @@
 
 #include "core/utils/log.h"
 #include "core/utils/path_provider.h"
+#include "core/utils/private_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -27,12 +27,11 @@ QString UniLinkListener::_uniLinkWatcherFilePath() {
 
 Status UniLinkListener::handOver(const QString& link) {
     const QString path = _uniLinkWatcherFilePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        return Status::failure(QStringLiteral("cannot make the folder of ") + path);
+    if (Status made = PrivateFiles::makeFolder(QFileInfo(path).absolutePath()); !made) {
+        return made;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(link.toUtf8()) < 0 || !file.commit()) {
-        return Status::failure(path + QStringLiteral(": ") + file.errorString());
+    if (Status written = PrivateFiles::writeAtomically(path, link.toUtf8()); !written) {
+        return Status::failure(path + QStringLiteral(": ") + written.error());
     }
     return success();
 }
@@ -95,7 +94,7 @@ void UniLinkListener::handleDesktopUniLink() {
     if (text.isEmpty()) {
         return;
     }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!PrivateFiles::open(file, QIODevice::WriteOnly | QIODevice::Truncate)) {
         Log::e(kTag, QStringLiteral("handleDesktopUniLink: cannot empty the file: ") +
                          file.errorString());
         return;

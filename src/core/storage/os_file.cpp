@@ -1,5 +1,7 @@
 #include "core/storage/os_file.h"
 
+#include "core/utils/private_files.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -71,7 +73,7 @@ Result<std::unique_ptr<FileLock>> FileLock::acquire(const QString& path) {
     using R = Result<std::unique_ptr<FileLock>>;
     std::unique_ptr<FileLock> lock(new FileLock());
     lock->file_.setFileName(path);
-    if (!lock->file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!PrivateFiles::open(lock->file_, QIODevice::WriteOnly | QIODevice::Truncate)) {
         return R::failure(QStringLiteral("Could not open the lock file %1: %2")
                               .arg(path, lock->file_.errorString()));
     }

@@ -4,6 +4,7 @@
 #include "core/storage/os_file.h"
 #include "core/utils/checksum.h"
 #include "core/utils/log.h"
+#include "core/utils/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -565,8 +566,8 @@ Result<std::shared_ptr<RecordStore>> RecordStore::open(const QString& name, cons
         }
     }
 
-    if (!QDir().mkpath(dir)) {
-        return R::failure(QStringLiteral("Could not create the folder %1.").arg(dir));
+    if (auto made = PrivateFiles::makeFolder(dir); !made) {
+        return R::failure(made.error());
     }
     auto impl = std::make_unique<Impl>();
     impl->path = path;
@@ -585,7 +586,7 @@ Result<std::shared_ptr<RecordStore>> RecordStore::open(const QString& name, cons
         return R::failure(settled.error());
     }
     impl->file.setFileName(path);
-    if (!impl->file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    if (!PrivateFiles::open(impl->file, QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         return R::failure(
             QStringLiteral("Could not open the store %1: %2").arg(path, impl->file.errorString()));
     }
@@ -719,7 +720,8 @@ Status RecordStore::compact() {
         out.remove();
         return Status::failure(QStringLiteral("Could not compact box: ") + why);
     };
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!PrivateFiles::open(out,
+                            QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         return fail(out.errorString());
     }
     BlockReader reader(d->file);
@@ -758,7 +760,7 @@ Status RecordStore::compact() {
     if (!replaced) {
         QFile::remove(d->compactionPath);
     }
-    if (!d->file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    if (!PrivateFiles::open(d->file, QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         const QString error = d->file.errorString();
         close();
         return Status::failure(
