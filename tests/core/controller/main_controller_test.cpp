@@ -3,6 +3,8 @@
 #include "core/utils/constants.h"
 #include "core/utils/path_provider.h"
 #include "support/data_folder_test.h"
+#include "support/file_modes.h"
+#include "support/profile_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,71 @@ namespace {
 
 using StartUp = DataFolderTest;
 
+#if defined(Q_OS_UNIX)
+// The data folder of a started client holds nothing another account may
+// read: the folder 0700, each file in it 0600.
+void expectOwnerOnly(const QString& folder) {
+    EXPECT_EQ(fileMode(folder), 0700) << folder.toStdString();
+    EXPECT_EQ(filesWithOtherMode(folder, 0600), QStringList());
+}
+
+// A profile made current and saved twice: the second save leaves an old
+// record behind, so the store is compacted into a new file.
+void saveAProfile(MainController& main) {
+    ASSERT_TRUE(
+        main.onWalletDecrypted(newUnlockedWallet(QStringLiteral("Anna"), QStringLiteral("pw"))));
+    ASSERT_TRUE(main.onWalletChanged());
+    EXPECT_EQ(main.walletsBox->deletedEntries(), 0);
+    ASSERT_TRUE(main.userBox);
+}
+#endif
+
 }  // namespace
+
+#if defined(Q_OS_UNIX)
+TEST_F(StartUp, NewDataFolderAndEveryFileInItAreTheOwnersAlone) {
+    const UsualUmask umask;
+    const QString folder = dataDir.filePath(QStringLiteral("new"));
+    const ScopedEnv newFolder("TRELVO_DATA_DIR", folder.toUtf8());
+    auto controller = startController();
+    ASSERT_FALSE(controller->storeOpenFailed);
+    expectOwnerOnly(folder);
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("app.lock"))));
+
+    saveAProfile(*controller);
+    expectOwnerOnly(folder);
+    controller->lockFileDelete();
+}
+
+// A folder and files left by a version that gave everyone read access.
+TEST_F(StartUp, WideDataFolderAndStoreFilesAreTightenedAtStart) {
+    const UsualUmask umask;
+    const QString folder = dataDir.path();
+    for (const char* name : {"walletsbox.tvstore", "walletsbox.lock", "app.lock"}) {
+        QFile file(dataDir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(setFileMode(file.fileName(), 0644));
+    }
+    ASSERT_TRUE(setFileMode(folder, 0755));
+
+    LogCapture log;
+    auto controller = startController();
+    ASSERT_FALSE(controller->storeOpenFailed);
+    expectOwnerOnly(folder);
+    const QString cleanFolder = QDir::cleanPath(folder);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Tightened %1 from mode 0755 to 0700").arg(cleanFolder)))
+        << log.all().toStdString();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Tightened %1/walletsbox.tvstore from mode 0644 to 0600").arg(cleanFolder)))
+        << log.all().toStdString();
+
+    saveAProfile(*controller);
+    expectOwnerOnly(folder);
+    controller->lockFileDelete();
+}
+#endif
 
 TEST_F(StartUp, FreshDataFolderHasDefaultSettingsNoProfilesAndALockFile) {
     auto controller = startController();

@@ -2,6 +2,7 @@
 // the listeners once and leaves the file empty.
 
 #include "core/controller/uni_link_listener.h"
+#include "support/file_modes.h"
 #include "support/print_qstring.h"
 #include "support/scoped_env.h"
 
@@ -118,6 +119,37 @@ TEST_F(HandOverFile, HandOverMakesAMissingDataFolder) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), kLink);
 }
+
+#if defined(Q_OS_UNIX)
+// A link in the hand-over file is a participation code: no other account may
+// read it, neither in the file a launcher writes nor in one left by an older
+// version and emptied by the running client.
+TEST_F(HandOverFile, HandOverFileAndItsNewFolderAreTheOwnersAlone) {
+    const UsualUmask umask;
+    const QString folder = dataDir.filePath(QStringLiteral("new"));
+    const ScopedEnv nested("TRELVO_DATA_DIR", folder.toUtf8());
+    const QString file = QDir(folder).filePath(QStringLiteral("uniLink"));
+    replace(kLink);
+    EXPECT_EQ(fileMode(folder), 0700);
+    EXPECT_EQ(fileMode(file), 0600);
+
+    // Written over a file with wider rights: the new file does not take them on.
+    ASSERT_TRUE(setFileMode(file, 0644));
+    replace(kLink);
+    EXPECT_EQ(fileMode(file), 0600);
+}
+
+TEST_F(HandOverFile, WideHandOverFileIsTightenedWhenEmptied) {
+    const UsualUmask umask;
+    write(kLink);
+    ASSERT_TRUE(setFileMode(path(), 0644));
+    start();
+    waitFor(1);
+    ASSERT_EQ(received, std::vector<QString>{kCode});
+    EXPECT_EQ(content(), QString());
+    EXPECT_EQ(fileMode(path()), 0600);
+}
+#endif
 
 TEST_F(HandOverFile, LateListenerGetsTheLastLink) {
     write(kLink);

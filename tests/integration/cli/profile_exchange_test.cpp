@@ -6,6 +6,7 @@
 #include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"
 #include "support/cli_runner.h"
+#include "support/file_modes.h"
 #include "support/scoped_env.h"
 
 #include <QFile>
@@ -82,6 +83,9 @@ TEST(ProfileExchange, DesktopProfileUnlocksOnTheCommandLine) {
     EXPECT_EQ(listed.exitCode, 0);
     EXPECT_TRUE(listed.out.contains(QStringLiteral("Ben"))) << listed.out.toStdString();
 
+#if defined(Q_OS_UNIX)
+    const UsualUmask umask;
+#endif
     const QString exported = dataDir.filePath(QStringLiteral("export.txt"));
     EXPECT_EQ(cli(dataDir.path(),
                   {QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("--out"),
@@ -96,4 +100,8 @@ TEST(ProfileExchange, DesktopProfileUnlocksOnTheCommandLine) {
                   .exitCode,
               0);
     EXPECT_TRUE(QFile::exists(exported));
+#if defined(Q_OS_UNIX)
+    // The export carries the encrypted keys: readable by its owner alone.
+    EXPECT_EQ(fileMode(exported), 0600);
+#endif
 }

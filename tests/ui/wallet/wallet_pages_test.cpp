@@ -6,6 +6,7 @@
 #include "controllers/wallet/export_wallet.h"
 #include "controllers/wallet/import_controller.h"
 #include "core/storage/record_store.h"
+#include "support/file_modes.h"
 #include "support/gui/screenshot.h"
 #include "support/profile_test_support.h"
 #include "ui/shell/navigator.h"
@@ -374,7 +375,11 @@ TEST_F(WalletPagesTest, ExportThenImportOnAFreshDataFolderGivesTheSameProfile) {
     EXPECT_FALSE(nav_->messageBarVisible());
     EXPECT_EQ(main()->getYamlWallet(id).value_or(QString()).toUtf8(), storedText);
 
-    // Saved: the stored text byte for byte, under the name the dialog offered.
+    // Saved: the stored text byte for byte, under the name the dialog
+    // offered, readable by its owner alone.
+#if defined(Q_OS_UNIX)
+    const UsualUmask umask;
+#endif
     auto saved = std::make_shared<std::optional<bool>>();
     exportInto(saved);
     auto* picker = waitForDialog<QFileDialog>();
@@ -391,6 +396,9 @@ TEST_F(WalletPagesTest, ExportThenImportOnAFreshDataFolderGivesTheSameProfile) {
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), storedText);
+#if defined(Q_OS_UNIX)
+    EXPECT_EQ(fileMode(file), 0600);
+#endif
     EXPECT_TRUE(nav_->messageBarVisible());
     EXPECT_TRUE(
         nav_->messageBarText().startsWith(QStringLiteral("Die Datei wurde gespeichert in: ")));
