@@ -26,7 +26,7 @@ QString octalMode(QFileDevice::Permissions permissions) {
 }
 
 bool isWider(QFileDevice::Permissions permissions) {
-    return (permissions & kGroupAndOthers) != QFileDevice::Permissions();
+    return (permissions & kGroupAndOthers).toInt() != 0;
 }
 
 void logTightened(const QString& path, QFileDevice::Permissions from, QFileDevice::Permissions to) {
