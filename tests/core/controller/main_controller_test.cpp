@@ -4,6 +4,7 @@
 #include "core/utils/path_provider.h"
 #include "support/data_folder_test.h"
 #include "support/file_modes.h"
+#include "support/print_qstring.h"
 #include "support/profile_test_support.h"
 
 #include <QDir>
@@ -45,6 +46,7 @@ TEST_F(StartUp, NewDataFolderAndEveryFileInItAreTheOwnersAlone) {
     const UsualUmask umask;
     const QString folder = dataDir.filePath(QStringLiteral("new"));
     const ScopedEnv newFolder("TRELVO_DATA_DIR", folder.toUtf8());
+    LogCapture log;
     auto controller = startController();
     ASSERT_FALSE(controller->storeOpenFailed);
     expectOwnerOnly(folder);
@@ -52,6 +54,9 @@ TEST_F(StartUp, NewDataFolderAndEveryFileInItAreTheOwnersAlone) {
 
     saveAProfile(*controller);
     expectOwnerOnly(folder);
+    // Each file, the compaction file too, was made with these rights, not
+    // tightened afterwards.
+    EXPECT_FALSE(log.contains(QStringLiteral("Tightened"))) << log.all().toStdString();
     controller->lockFileDelete();
 }
 
