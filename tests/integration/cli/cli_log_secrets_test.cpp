@@ -141,15 +141,16 @@ TEST(CliLogSecrets, AVerboseSessionLogsNoSecret) {
     Secrets secrets;
     secrets.add(QStringLiteral("password"), kPassword);
 
-    // Everything the program wrote in the session, with the command before it.
+    // Everything the program wrote in the session (the command lines, which
+    // carry codes and the credential, are not part of it).
     QString log;
-    const auto cli = [&](const QStringList& arguments) {
+    const auto cli = [&](const QStringList& arguments, int expectedExit = 0) {
         QStringList verbose = arguments;
         verbose.prepend(QStringLiteral("-v"));
         const CliRun run = runCli(dataDir.path(), verbose, kPassword + u'\n', environment);
-        EXPECT_EQ(run.exitCode, 0) << arguments.join(u' ').toStdString() << "\n"
-                                   << run.out.toStdString() << run.err.toStdString();
-        log += QStringLiteral("$ ") + arguments.join(u' ') + u'\n' + run.out + run.err;
+        EXPECT_EQ(run.exitCode, expectedExit) << arguments.join(u' ').toStdString() << "\n"
+                                              << run.out.toStdString() << run.err.toStdString();
+        log += run.out + u'\n' + run.err + u'\n';
         return run;
     };
 
@@ -168,6 +169,10 @@ TEST(CliLogSecrets, AVerboseSessionLogsNoSecret) {
         secrets.add(QStringLiteral("credential"), login.credential);
         cli({QStringLiteral("register"), kAlpha, QStringLiteral("--participant-id"),
              login.participantId, QStringLiteral("--code"), login.credential});
+        // Once more: the service no longer takes the credential.
+        cli({QStringLiteral("register"), kAlpha, QStringLiteral("--participant-id"),
+             login.participantId, QStringLiteral("--code"), login.credential},
+            1);
     }
     cli({QStringLiteral("collect"), kAlpha});
 
@@ -186,12 +191,21 @@ TEST(CliLogSecrets, AVerboseSessionLogsNoSecret) {
     const QString exported = dataDir.filePath(QStringLiteral("export.txt"));
     cli({QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("--out"), exported});
     cli({QStringLiteral("profile"), QStringLiteral("delete"), QStringLiteral("--yes")});
+    // A damaged copy of the exported profile: the reader fails on its text,
+    // which holds the encrypted keys.
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray exportedText = file.readAll();
+    const QString damaged = dataDir.filePath(QStringLiteral("damaged.txt"));
+    QFile damagedFile(damaged);
+    ASSERT_TRUE(damagedFile.open(QIODevice::WriteOnly));
+    damagedFile.write(exportedText + "\n\"");
+    damagedFile.close();
+    cli({QStringLiteral("profile"), QStringLiteral("import"), damaged}, 1);
     cli({QStringLiteral("profile"), QStringLiteral("import"), exported});
     cli({QStringLiteral("my-events")});
 
-    QFile file(exported);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const std::shared_ptr<Wallet> wallet = Wallet::fromYaml(QString::fromUtf8(file.readAll()));
+    const std::shared_ptr<Wallet> wallet = Wallet::fromYaml(QString::fromUtf8(exportedText));
     ASSERT_TRUE(wallet);
     ASSERT_TRUE(wallet->decryptAccounts(pwdBytesFromText(kPassword)));
     addKeysOfExport(secrets, wallet);
