@@ -105,8 +105,8 @@ QCoro::Task<std::optional<AppUpdate>> CheckForUpdate::requestUpdateIndex(QString
         co_return std::nullopt;
     }
     Result<Value> map = YamlConverter::_toMap(answer.text);
-    Log::d(tag, QStringLiteral("check; response: ") +
-                    (map ? answer.text : redactedText(answer.text)));
+    Log::d(tag,
+           QStringLiteral("check; response: ") + (map ? answer.text : redactedText(answer.text)));
     if (!map) {
         Log::e(tag, QStringLiteral("check: ") + map.error());
         co_return std::nullopt;

@@ -79,8 +79,7 @@ QString percentDecoded(const QString& text) {
 Value SUtils::mapValue(const Value& map, std::string_view key, const Value& defaultValue) {
     if (!map.is_object()) {
         Log::w(kTag, QStringLiteral("mapValue; map is not Map<StringDynamic> (") +
-                         redactedText(textForm(map)) +
-                         QStringLiteral(")"));
+                         redactedText(textForm(map)) + QStringLiteral(")"));
         return defaultValue;
     }
     try {

@@ -499,7 +499,8 @@ Value YamlConverter::toMap(const QString& text) {
         error = QStringLiteral("the YAML text is a list, not a map");
     }
     if (!error.isEmpty()) {
-        Log::e(kTag, QStringLiteral("toMap(") + redactedText(text) + QStringLiteral(") => ERROR: ") + error);
+        Log::e(kTag, QStringLiteral("toMap(") + redactedText(text) +
+                         QStringLiteral(") => ERROR: ") + error);
         return Value::object();
     }
     return std::move(converted).value();

@@ -248,13 +248,15 @@ TEST(YamlConverterTest, ToMapGivesAnEmptyMapAndLogsWhenTheTextIsNoMap) {
         QStringLiteral("YamlConverter [ERROR]: toMap([text of 7 characters, first line break at "
                        "3]) => ERROR: the YAML text is a list")))
         << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("toMap([text of 7 characters, first line break at "
-                                            "none]) => ERROR: YAML error at line 1")))
+    EXPECT_TRUE(
+        all.contains(QStringLiteral("toMap([text of 7 characters, first line break at "
+                                    "none]) => ERROR: YAML error at line 1")))
         << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral(
         "toMap([text of 4 characters, first line break at none]) => ERROR: the map key 1")))
         << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("toMap([text of 14 characters, first line break at 9])")))
+    EXPECT_TRUE(
+        all.contains(QStringLiteral("toMap([text of 14 characters, first line break at 9])")))
         << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("geheim"))) << all.toStdString();
 }

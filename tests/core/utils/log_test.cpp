@@ -43,8 +43,7 @@ TEST(Log, ControlCharactersFromOutsideAreShownNotObeyed) {
         {QStringLiteral("\x1b[2J\x1b[31mrot"), {"t:  \\x1b[2J\\x1b[31mrot"}},
         {QStringLiteral("alt\rneu"), {"t:  alt\\x0dneu"}},
         {QStringLiteral("ab\b\b\x07\x7f"), {"t:  ab\\x08\\x08\\x07\\x7f"}},
-        {QStringLiteral("nul") + QChar(0) + QStringLiteral("\x01\x1f"),
-         {"t:  nul\\x00\\x01\\x1f"}},
+        {QStringLiteral("nul") + QChar(0) + QStringLiteral("\x01\x1f"), {"t:  nul\\x00\\x01\\x1f"}},
         // C1 controls: CSI and OSC in their single-character form.
         {QString(QChar(0x9b)) + QStringLiteral("2J") + QChar(0x9d) + QChar(0x80),
          {"t:  \\u009b2J\\u009d\\u0080"}},

@@ -186,7 +186,8 @@ TEST(CliLogSecrets, AVerboseSessionLogsNoSecret) {
     cli({QStringLiteral("signin"), kBeta, kBudget, budgetCodes.first()});
     cli({QStringLiteral("redeem"), campCodes.first() + QStringLiteral("@zeltlager.alpha")});
     cli({QStringLiteral("my-events")});
-    cli({QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("radweg"), QStringLiteral("1=yes")});
+    cli({QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("radweg"),
+         QStringLiteral("1=yes")});
 
     const QString exported = dataDir.filePath(QStringLiteral("export.txt"));
     cli({QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("--out"), exported});
