@@ -2,7 +2,6 @@
 
 #include "core/protocol/yaml_writer.h"
 #include "core/utils/log.h"
-#include "core/utils/redacted_code.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -78,8 +77,8 @@ QString percentDecoded(const QString& text) {
 
 Value SUtils::mapValue(const Value& map, std::string_view key, const Value& defaultValue) {
     if (!map.is_object()) {
-        Log::w(kTag, QStringLiteral("mapValue; map is not Map<StringDynamic> (") +
-                         redactedText(textForm(map)) + QStringLiteral(")"));
+        Log::w(kTag, QStringLiteral("mapValue; map is not Map<StringDynamic> (") + textForm(map) +
+                         QStringLiteral(")"));
         return defaultValue;
     }
     try {
