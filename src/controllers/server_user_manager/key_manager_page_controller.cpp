@@ -7,6 +7,7 @@
 #include "core/net/http_provider.h"
 #include "core/objects/wallet.h"
 #include "core/utils/log.h"
+#include "core/utils/redacted_code.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -232,10 +233,7 @@ QString KeyManagerPageController::redactedDocument(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     Value document = Value::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
-        if (text.contains(QStringLiteral("credential"), Qt::CaseInsensitive)) {
-            return QStringLiteral("(unreadable, %1 characters, not shown)").arg(text.size());
-        }
-        return text;
+        return redactedText(text);
     }
     if (document.contains("credential")) {
         const Value& credential = document["credential"];

@@ -6,6 +6,7 @@
 #include "core/protocol/yaml_converter.h"
 #include "core/utils/constants.h"
 #include "core/utils/log.h"
+#include "core/utils/redacted_code.h"
 
 #include <QCoreApplication>
 
@@ -103,8 +104,9 @@ QCoro::Task<std::optional<AppUpdate>> CheckForUpdate::requestUpdateIndex(QString
         Log::e(tag, QStringLiteral("check; onError: %1: ").arg(answer.status) + answer.text);
         co_return std::nullopt;
     }
-    Log::d(tag, QStringLiteral("check; response: ") + answer.text);
     Result<Value> map = YamlConverter::_toMap(answer.text);
+    Log::d(tag,
+           QStringLiteral("check; response: ") + (map ? answer.text : redactedText(answer.text)));
     if (!map) {
         Log::e(tag, QStringLiteral("check: ") + map.error());
         co_return std::nullopt;

@@ -9,6 +9,7 @@
 #include "core/protocol/s_utils.h"
 #include "core/utils/constants.h"
 #include "core/utils/log.h"
+#include "core/utils/redacted_code.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -36,8 +37,10 @@ std::optional<QString> serverListServiceUrl() {
         return std::nullopt;
     }
     const QByteArray content = file.readAll();
-    Log::d(kTag, QStringLiteral("serverData from asset: ") + QString::fromUtf8(content));
     const QJsonDocument document = QJsonDocument::fromJson(content);
+    const QString text = QString::fromUtf8(content);
+    Log::d(kTag, QStringLiteral("serverData from asset: ") +
+                     (document.isObject() ? text : redactedText(text)));
     if (!document.isObject()) {
         Log::w(kTag, QStringLiteral("createServerListFromAssetUrl: the file is not a JSON object"));
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "core/protocol/yaml_converter.h"
 #include "core/protocol/yaml_writer.h"
 #include "core/utils/log.h"
+#include "core/utils/redacted_code.h"
 
 #include <QUrl>
 
@@ -54,8 +55,12 @@ void logAnswer(const ServerResponse& response) {
     Log::d(kTag, QStringLiteral("_sendToServer -> statusCode: ") + code);
     Log::d(kTag, QStringLiteral("_sendToServer -> statusText: ") +
                      response.statusText.value_or(QStringLiteral("null")));
-    Log::d(kTag, QStringLiteral("_sendToServer -> response: \n") +
-                     response.body.value_or(QStringLiteral("null")));
+    // An answer that could not be read is described, not shown: it may be anything.
+    QString body = QStringLiteral("null");
+    if (response.body) {
+        body = response.bodyMap ? *response.body : redactedText(*response.body);
+    }
+    Log::d(kTag, QStringLiteral("_sendToServer -> response: \n") + body);
     Log::d(kTag, dashes());
     Log::spacer();
 }

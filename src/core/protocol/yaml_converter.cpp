@@ -1,6 +1,7 @@
 #include "core/protocol/yaml_converter.h"
 
 #include "core/utils/log.h"
+#include "core/utils/redacted_code.h"
 
 #include <libfyaml.h>
 
@@ -498,7 +499,8 @@ Value YamlConverter::toMap(const QString& text) {
         error = QStringLiteral("the YAML text is a list, not a map");
     }
     if (!error.isEmpty()) {
-        Log::e(kTag, QStringLiteral("toMap(") + text + QStringLiteral(") => ERROR: ") + error);
+        Log::e(kTag, QStringLiteral("toMap(") + redactedText(text) +
+                         QStringLiteral(") => ERROR: ") + error);
         return Value::object();
     }
     return std::move(converted).value();

@@ -18,6 +18,28 @@ Log::Sink& sink() {
     return s;
 }
 
+// Control characters from outside (server answers, file contents, organiser
+// texts) must not move the cursor, recolour or clear the terminal: each one
+// becomes a visible "\xNN" (C1 controls "\u00NN"). Line breaks and tabs stay;
+// a line break is split into console lines below.
+QString escapedControls(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code == u'\n' || code == u'\t') {
+            escaped += c;
+        } else if (code < 0x20 || code == 0x7f) {
+            escaped += QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'));
+        } else if (code >= 0x80 && code <= 0x9f) {
+            escaped += QStringLiteral("\\u%1").arg(int(code), 4, 16, QLatin1Char('0'));
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 // The ordered printer: one line at a time, in the order they were logged.
 void writeLine(const QByteArray& line) {
     if (sink()) {
@@ -58,7 +80,7 @@ void Log::setSink(Sink s) {
 }
 
 void Log::_print(const char* colourCode, const QString& text) {
-    QByteArray composed = text.toUtf8();
+    QByteArray composed = escapedControls(text).toUtf8();
     if (colourCode != nullptr) {
         composed = QByteArray("\x1b[") + colourCode + composed + "\x1b[0m";
     }

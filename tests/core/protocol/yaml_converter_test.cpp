@@ -240,14 +240,25 @@ TEST(YamlConverterTest, ToMapGivesAnEmptyMapAndLogsWhenTheTextIsNoMap) {
     EXPECT_EQ(YamlConverter::toMap(QStringLiteral("- a\n- b")), Value::object());
     EXPECT_EQ(YamlConverter::toMap(QStringLiteral("a: b: c")), Value::object());
     EXPECT_EQ(YamlConverter::toMap(QStringLiteral("1: x")), Value::object());
+    // The text itself stays out of the log (a damaged profile text holds its
+    // encrypted keys); its length and first line break describe it.
+    EXPECT_EQ(YamlConverter::toMap(QStringLiteral("a: geheim\nb: [")), Value::object());
     const QString all = log.lines.join(u'\n');
     EXPECT_TRUE(all.contains(
-        QStringLiteral("YamlConverter [ERROR]: toMap(- a\n- b) => ERROR: the YAML text is a list")))
+        QStringLiteral("YamlConverter [ERROR]: toMap([text of 7 characters, first line break at "
+                       "3]) => ERROR: the YAML text is a list")))
         << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("toMap(a: b: c) => ERROR: YAML error at line 1")))
+    EXPECT_TRUE(
+        all.contains(QStringLiteral("toMap([text of 7 characters, first line break at "
+                                    "none]) => ERROR: YAML error at line 1")))
         << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("toMap(1: x) => ERROR: the map key 1")))
+    EXPECT_TRUE(all.contains(QStringLiteral(
+        "toMap([text of 4 characters, first line break at none]) => ERROR: the map key 1")))
         << all.toStdString();
+    EXPECT_TRUE(
+        all.contains(QStringLiteral("toMap([text of 14 characters, first line break at 9])")))
+        << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("geheim"))) << all.toStdString();
 }
 
 TEST(YamlConverterTest, ReadsUtf8TextsFromQString) {

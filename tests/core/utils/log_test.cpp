@@ -33,3 +33,30 @@ TEST(Log, MultiLineMessageBecomesSeveralLinesInOrder) {
                                      "", "\xc3\xa4:  \xc3\xbc"};
     EXPECT_EQ(capture.rawLines, expected);
 }
+
+TEST(Log, ControlCharactersFromOutsideAreShownNotObeyed) {
+    struct Case {
+        QString text;
+        QByteArrayList expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\x1b[2J\x1b[31mrot"), {"t:  \\x1b[2J\\x1b[31mrot"}},
+        {QStringLiteral("alt\rneu"), {"t:  alt\\x0dneu"}},
+        {QStringLiteral("ab\b\b\x07\x7f"), {"t:  ab\\x08\\x08\\x07\\x7f"}},
+        {QStringLiteral("nul") + QChar(0) + QStringLiteral("\x01\x1f"), {"t:  nul\\x00\\x01\\x1f"}},
+        // C1 controls: CSI and OSC in their single-character form.
+        {QString(QChar(0x9b)) + QStringLiteral("2J") + QChar(0x9d) + QChar(0x80),
+         {"t:  \\u009b2J\\u009d\\u0080"}},
+        // Tabs and line breaks keep their meaning; printable non-ASCII stays.
+        {QStringLiteral("a\tb\nä\u00a0"), {"t:  a\tb", "\xc3\xa4\xc2\xa0"}},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        Log::d(QStringLiteral("t"), c.text);
+        EXPECT_EQ(capture.rawLines, c.expected) << c.text.toStdString();
+    }
+    // The log's own colour codes still reach the terminal, around the escaped text.
+    LogCapture capture;
+    Log::e(QStringLiteral("t"), QStringLiteral("\x1b[0m"));
+    EXPECT_EQ(capture.rawLines, QByteArrayList{"\x1b[31mt [ERROR]: \\x1b[0m\x1b[0m"});
+}

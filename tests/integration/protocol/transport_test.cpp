@@ -226,6 +226,16 @@ TEST_F(Transport, LogLines) {
     EXPECT_EQ(capture.rawLines, expected) << capture.rawLines.join('\n').toStdString();
 }
 
+TEST_F(Transport, AnUnreadableAnswerIsDescribedNotLogged) {
+    server.replyWith(200, "Lot-Code: [KXQ9-7TZ4\nNoch: {");
+    LogCapture capture;
+    const ServerResponse response = send(QStringLiteral("A: 1\n"));
+    EXPECT_EQ(response.statusCode, 999);
+    EXPECT_FALSE(capture.contains(QStringLiteral("KXQ9"))) << capture.all().toStdString();
+    EXPECT_TRUE(capture.contains(QStringLiteral("[text of 28 characters, first line break at 20]")))
+        << capture.all().toStdString();
+}
+
 namespace {
 
 // The server side of signed requests: answers signed with the server's key.

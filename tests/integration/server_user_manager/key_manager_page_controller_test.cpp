@@ -381,6 +381,8 @@ TEST_F(ScriptedVerification, UnreadableDocumentsEndInError) {
     }
     // Neither the credential nor the unreadable text reaches the log.
     EXPECT_FALSE(log.contains(QStringLiteral("geheim-123")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Anmeldung"))) << log.all().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[text of 22 characters, first line break at none]")));
 }
 
 TEST_F(ScriptedVerification, AMissingCredentialAsksForRegistrationOrRenewal) {
