@@ -28,8 +28,7 @@ inline QString storeName() {
 
 // What the writer prints on standard output: one line each.
 constexpr const char* kOpenedLine = "opened";
-constexpr const char* kFlushedPrefix = "flushed ";        // + step, after its flush returned
-constexpr const char* kCompactingPrefix = "compacting ";  // + step, before compact()
+constexpr const char* kFlushedPrefix = "flushed ";  // + step, after its flush returned
 constexpr const char* kDoneLine = "done";
 constexpr const char* kErrorPrefix = "error ";  // + the store's error text
 

@@ -99,7 +99,7 @@ public:
         process_.start(QStringLiteral(TRELVO_STORE_WRITER), arguments);
     }
     ~WriterProcess() {
-        if (process_.state() != QProcess::NotRunning) {
+        if (running()) {
             process_.kill();
             process_.waitForFinished();
         }
@@ -107,19 +107,32 @@ public:
     WriterProcess(const WriterProcess&) = delete;
     WriterProcess& operator=(const WriterProcess&) = delete;
 
-    // Waits until `reached` holds or the writer has ended, reading its
-    // reports every `pollMicroseconds`.
-    void waitUntil(const std::function<bool()>& reached, int pollMicroseconds) {
-        while (!reached() && process_.state() != QProcess::NotRunning) {
-            process_.waitForReadyRead(0);
+    [[nodiscard]] bool running() const { return process_.state() != QProcess::NotRunning; }
+
+    // Lets a writer started with "step" run its next step.
+    void allowStep() {
+        process_.write("\n");
+        process_.waitForBytesWritten(10000);
+    }
+
+    // Waits until `reached` holds or the writer has ended, looking again as
+    // soon as the writer reports, or with `pollMicroseconds` also that often
+    // (for what `reached` sees on the disk).
+    void waitUntil(const std::function<bool()>& reached, int pollMicroseconds = 0) {
+        while (!reached() && running()) {
+            if (pollMicroseconds > 0) {
+                process_.waitForReadyRead(0);
+                QThread::usleep(pollMicroseconds);
+            } else {
+                process_.waitForReadyRead(10);
+            }
             takeLines();
-            QThread::usleep(pollMicroseconds);
         }
     }
 
     // SIGKILL, unless it has ended already; true when it was killed.
     bool kill() {
-        if (process_.state() == QProcess::NotRunning) {
+        if (!running()) {
             return false;
         }
         process_.kill();
@@ -128,8 +141,7 @@ public:
 
     // Waits for its end and reads the rest of its reports.
     [[nodiscard]] bool finish() {
-        const bool ended =
-            process_.state() == QProcess::NotRunning || process_.waitForFinished(60000);
+        const bool ended = !running() || process_.waitForFinished(60000);
         takeLines();
         stderr_ += QString::fromUtf8(process_.readAllStandardError());
         return ended;
@@ -142,8 +154,6 @@ public:
 
     // The last step whose flush returned, or -1.
     int lastFlushed = -1;
-    // The last step whose compaction was announced, or -1.
-    int compacting = -1;
     bool opened = false;
     bool done = false;
     QString error;
@@ -157,13 +167,8 @@ private:
     void takeLines() {
         while (process_.canReadLine()) {
             const QString line = QString::fromUtf8(process_.readLine()).chopped(1);
-            const auto numberAfter = [&line](const char* prefix) {
-                return line.sliced(qstrlen(prefix)).toInt();
-            };
             if (line.startsWith(QLatin1String(storeworkload::kFlushedPrefix))) {
-                lastFlushed = numberAfter(storeworkload::kFlushedPrefix);
-            } else if (line.startsWith(QLatin1String(storeworkload::kCompactingPrefix))) {
-                compacting = numberAfter(storeworkload::kCompactingPrefix);
+                lastFlushed = line.sliced(qstrlen(storeworkload::kFlushedPrefix)).toInt();
             } else if (line.startsWith(QLatin1String(storeworkload::kErrorPrefix))) {
                 error = line.sliced(qstrlen(storeworkload::kErrorPrefix));
             } else if (line == QLatin1String(storeworkload::kOpenedLine)) {
@@ -222,8 +227,8 @@ unsigned crashSeed() {
     return given ? seed : std::random_device()();
 }
 
-// Kills the writer over and over until the whole sequence is written: after
-// a random number of flushes, at a random moment inside a step, or right
+// Kills the writer over and over until the whole sequence is written: while
+// it starts and opens the store, at a random moment inside a step, or right
 // inside a compaction. After every kill the store must open and hold exactly
 // the records of the last step whose flush returned, or of the step after it
 // if that one reached the file too.
@@ -237,41 +242,62 @@ TEST_F(RecordStoreCrash, KilledWriterLosesNoFlushedRecordAndNothingElse) {
 
     QElapsedTimer clock;
     clock.start();
+    // A kill inside a step lands anywhere in about one step's time, however
+    // fast the disk is; measured on the way, 5 ms until then.
+    qint64 stepNanoseconds = 0;
+    int timedSteps = 0;
+    const auto stepMicroseconds = [&] {
+        return timedSteps == 0 ? 5000 : int(stepNanoseconds / 1000 / timedSteps);
+    };
     State flushed;  // the records after step next - 1
     int next = 0;
     int kills = 0;
     int killsInsideCompaction = 0;
     while (next < storeworkload::kSteps) {
-        WriterProcess writer(writeFrom(next));
-        const bool aimAtCompaction = between(0, 2) == 0;
+        WriterProcess writer({QStringLiteral("step"), folder(), QString::number(next)});
         std::string moment;
-        if (aimAtCompaction) {
-            // Between the compaction's announcement and its end the
-            // compaction file exists; the kill lands while it is written,
-            // synced or renamed.
-            writer.waitUntil(
-                [&] {
-                    return writer.compacting > writer.lastFlushed &&
-                           QFile::exists(compactionFile());
-                },
-                20);
-            const int delay = between(0, 1) == 0 ? 0 : between(0, 2000);
+        if (between(0, 9) == 0) {
+            const int delay = between(0, 20000);
             QThread::usleep(delay);
-            moment = "inside the compaction of step " + std::to_string(writer.compacting) + " + " +
-                     std::to_string(delay) + " µs";
-        } else {
-            const int flushes = between(0, 40);
-            writer.waitUntil([&] { return writer.lastFlushed >= next - 1 + flushes; }, 200);
-            const int delay = between(0, 5000);
+            moment = "its start + " + std::to_string(delay) + " µs";
+        }
+        for (int step = next; moment.empty() && step < storeworkload::kSteps; ++step) {
+            const bool compaction =
+                storeworkload::stepAt(step).kind == storeworkload::Step::kCompact;
+            const bool killInside = between(0, 29) == 0 || (compaction && between(0, 1) == 0);
+            QElapsedTimer stepClock;
+            stepClock.start();
+            writer.allowStep();
+            if (!killInside) {
+                writer.waitUntil([&] { return writer.lastFlushed >= step; });
+                stepNanoseconds += stepClock.nsecsElapsed();
+                ++timedSteps;
+                if (!writer.running()) {
+                    break;
+                }
+                continue;
+            }
+            int delay = 0;
+            if (compaction) {
+                // The compaction file exists from the compaction's start to
+                // its rename: the kill lands while it is written, synced or
+                // renamed.
+                writer.waitUntil(
+                    [&] { return writer.lastFlushed >= step || QFile::exists(compactionFile()); },
+                    20);
+                delay = between(0, 1) == 0 ? 0 : between(0, 2000);
+            } else {
+                delay = between(0, stepMicroseconds() * 3 / 2);
+            }
             QThread::usleep(delay);
-            moment = std::to_string(flushes) + " flushes + " + std::to_string(delay) + " µs";
+            moment = "step " + std::to_string(step) + " + " + std::to_string(delay) + " µs";
         }
         if (writer.kill()) {
             ++kills;
         }
         ASSERT_TRUE(writer.finish());
         SCOPED_TRACE("seed " + std::to_string(seed) + ", started at step " + std::to_string(next) +
-                     ", killed after " + moment + "\n" + writer.output());
+                     ", killed at " + moment + "\n" + writer.output());
         ASSERT_TRUE(writer.error.isEmpty()) << writer.error.toStdString();
         if (QFile::exists(compactionFile())) {
             ++killsInsideCompaction;
@@ -293,7 +319,7 @@ TEST_F(RecordStoreCrash, KilledWriterLosesNoFlushedRecordAndNothingElse) {
         next = last + 1;
     }
     std::cout << kills << " kills, " << killsInsideCompaction << " inside a compaction, "
-              << clock.elapsed() << " ms\n";
+              << stepMicroseconds() << " µs a step, " << clock.elapsed() << " ms\n";
     EXPECT_GE(kills, 30);
     // The aimed kills do reach the inside of a compaction.
     EXPECT_GE(killsInsideCompaction, 1);

@@ -1,6 +1,8 @@
 // The writer process of the crash and full-disk tests of the record store.
 //
 //   trelvo-store-writer write FOLDER FIRST   runs the steps FIRST.. of the workload
+//   trelvo-store-writer step FOLDER FIRST    the same, each step only after a line
+//                                            on standard input (ends at its end)
 //   trelvo-store-writer compact FOLDER       compacts the store once
 //
 // Every line on standard output is flushed at once, so the test knows what
@@ -37,19 +39,23 @@ Status runStep(RecordStore& store, int index) {
         case storeworkload::Step::kRemove:
             return store.remove(step.key);
         case storeworkload::Step::kCompact:
-            report(storeworkload::kCompactingPrefix, QString::number(index));
             return store.compact();
     }
     return success();
+}
+
+bool nextStepAllowed() {
+    char line[16];
+    return std::fgets(line, sizeof line, stdin) != nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (argc < 3 ||
-        (mode != QStringLiteral("compact") && (mode != QStringLiteral("write") || argc < 4))) {
-        std::fputs("usage: trelvo-store-writer write FOLDER FIRST | compact FOLDER\n", stderr);
+    const bool writes = mode == QStringLiteral("write") || mode == QStringLiteral("step");
+    if (!(argc == 4 && writes) && !(argc == 3 && mode == QStringLiteral("compact"))) {
+        std::fputs("usage: trelvo-store-writer write|step FOLDER FIRST | compact FOLDER\n", stderr);
         return 2;
     }
     Log::setSink([](const QByteArray& line) {
@@ -63,14 +69,18 @@ int main(int argc, char** argv) {
     RecordStore& store = **opened;
     report(storeworkload::kOpenedLine);
 
-    if (mode == QStringLiteral("compact")) {
+    if (!writes) {
         if (auto compacted = store.compact(); !compacted) {
             return fail(compacted.error());
         }
         report(storeworkload::kDoneLine);
         return 0;
     }
+    const bool paced = mode == QStringLiteral("step");
     for (int index = std::atoi(argv[3]); index < storeworkload::kSteps; ++index) {
+        if (paced && !nextStepAllowed()) {
+            return 0;
+        }
         if (auto done = runStep(store, index); !done) {
             return fail(done.error());
         }
