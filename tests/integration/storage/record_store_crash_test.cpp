@@ -9,7 +9,6 @@
 #include "support/print_qstring.h"
 #include "support/store_workload.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -18,11 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #if defined(Q_OS_UNIX)
 #include <signal.h>
