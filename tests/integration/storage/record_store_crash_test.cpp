@@ -9,6 +9,7 @@
 #include "support/print_qstring.h"
 #include "support/store_workload.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -98,7 +99,10 @@ public:
                 ::signal(SIGXFSZ, SIG_IGN);
             });
         }
-        process_.start(QStringLiteral(TRELVO_STORE_WRITER), arguments);
+        // Built beside the tests (tests/CMakeLists.txt).
+        process_.start(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/trelvo-store-writer"),
+            arguments);
     }
     ~WriterProcess() {
         if (running()) {
