@@ -113,6 +113,20 @@ FileLock::~FileLock() {
 
 namespace osfile {
 
+Status writeAll(QFile& file, QByteArrayView bytes) {
+    qint64 written = 0;
+    // QFile returns a write that stopped part way as a short count and keeps
+    // the reason to itself; writing the rest again fails with the reason.
+    while (written < bytes.size()) {
+        const qint64 count = file.write(bytes.data() + written, bytes.size() - written);
+        if (count <= 0) {
+            return Status::failure(file.errorString());
+        }
+        written += count;
+    }
+    return success();
+}
+
 Status syncToDisk(QFile& file) {
     if (!file.flush()) {
         return Status::failure(file.errorString());

@@ -1,10 +1,12 @@
 #pragma once
 // The few file operations whose portable Qt forms are not strong enough for a
-// crash-safe store: an exclusive inter-process lock on a lock file, a flush
-// that reaches the disk, and a rename that atomically replaces its target.
+// crash-safe store: an exclusive inter-process lock on a lock file, a write
+// that tells why it stopped, a flush that reaches the disk, and a rename that
+// atomically replaces its target.
 
 #include "core/utils/result.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
@@ -32,6 +34,10 @@ private:
 };
 
 namespace osfile {
+
+// Writes all of `bytes` at the file's position, or fails with the system's
+// reason (a full disk, a file size limit) when the file takes only a part.
+[[nodiscard]] Status writeAll(QFile& file, QByteArrayView bytes);
 
 // Hands everything written through `file` to the disk itself, not only to
 // the operating system's cache.

@@ -497,16 +497,18 @@ struct RecordStore::Impl {
     }
 
     Status append(const QByteArray& frame) {
-        if (file.seek(writePos) && file.write(frame) == frame.size()) {
+        const Status written = file.seek(writePos) ? osfile::writeAll(file, frame)
+                                                   : Status::failure(file.errorString());
+        if (written) {
             writePos += frame.size();
             return success();
         }
-        const QString error = file.errorString();
         // Whatever part of the frame reached the file must not stay as a
         // damaged tail in front of the next write.
         file.resize(writePos);
         file.seek(writePos);
-        return Status::failure(QStringLiteral("Could not write to %1: %2").arg(path, error));
+        return Status::failure(
+            QStringLiteral("Could not write to %1: %2").arg(path, written.error()));
     }
 
     [[nodiscard]] bool needsCompaction() const {
@@ -738,15 +740,15 @@ Status RecordStore::compact() {
         newOffsets.push_back(flushed + block.size());
         block.append(*bytes);
         if (block.size() >= kCompactionBlock) {
-            if (out.write(block) != block.size()) {
-                return fail(out.errorString());
+            if (auto written = osfile::writeAll(out, block); !written) {
+                return fail(written.error());
             }
             flushed += block.size();
             block.clear();
         }
     }
-    if (!block.isEmpty() && out.write(block) != block.size()) {
-        return fail(out.errorString());
+    if (auto written = osfile::writeAll(out, block); !written) {
+        return fail(written.error());
     }
     flushed += block.size();
     // The new file must be on the disk before its name replaces the old one.
