@@ -207,18 +207,12 @@ QCoro::Task<QString> KeyManagerPageController::_loadDataFromKeyServer(QString ur
     QPointer<KeyManagerPageController> self(this);
     keyServerRequest = true;
     Log::d(tag, QStringLiteral("_loadDataFromKeyServer; url: ") + url);
-    HttpProvider http{std::chrono::milliseconds(fetchTimeoutMs)};
+    HttpProvider http{std::chrono::milliseconds(fetchTimeoutMs), maxDocumentBytes};
     const HttpReply reply = co_await http.get(QUrl(url), {});
     if (!self) {
         co_return kError;
     }
     keyServerRequest = false;
-    if (reply.body.size() > maxDocumentBytes) {
-        Log::w(tag, QStringLiteral("_loadDataFromKeyServer; error: status document of %1 bytes, "
-                                   "more than a status document may hold")
-                        .arg(reply.body.size()));
-        co_return kError;
-    }
     const QString body = reply.decodedBody();
     Log::d(tag, QStringLiteral("_loadDataFromKeyServer; response: ") + redactedDocument(body));
     if (!reply.statusCode || *reply.statusCode < 200 || *reply.statusCode > 299) {

@@ -53,6 +53,74 @@ void damageEncryptedFields(Value& answer) {
     }
 }
 
+// The size of the hostile answers: nesting levels and list entries.
+constexpr int kHostileCount = 100'000;
+// Twice the client's limit for server answers.
+constexpr qsizetype kOversizeBytes = 32 * 1024 * 1024;
+const QPair<QByteArray, QByteArray> kChunked{QByteArrayLiteral("Transfer-Encoding"),
+                                             QByteArrayLiteral("chunked")};
+
+QString deeplyNested() {
+    return QStringLiteral("Deep: ") + QString(kHostileCount, u'[') + QString(kHostileCount, u']');
+}
+
+// Each list of the answer grows to kHostileCount copies of its first entry.
+void lengthenLists(Value& answer) {
+    for (auto& [key, value] : answer.items()) {
+        if (!value.is_array()) {
+            continue;
+        }
+        const Value entry = value.empty() ? Value("x") : value.front();
+        value = Value::array();
+        for (int i = 0; i < kHostileCount; ++i) {
+            value.push_back(entry);
+        }
+    }
+}
+
+// Texts become maps, other scalars lists, lists texts; maps keep their keys
+// with each value turned the same way.
+Value withWrongTypes(const Value& value) {
+    if (value.is_object()) {
+        Value turned = Value::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            turned[it.key()] = withWrongTypes(it.value());
+        }
+        return turned;
+    }
+    if (value.is_array()) {
+        return "hier stand eine Liste";
+    }
+    if (value.is_string()) {
+        return Value{{"text", value}};
+    }
+    return Value::array({value});
+}
+
+// A readable YAML answer, far beyond the client's limit.
+WebAnswer oversize(bool chunked) {
+    WebAnswer answer{200,
+                     kYaml,
+                     QByteArrayLiteral("Message-Type: padding\nPadding: '") +
+                         QByteArray(kOversizeBytes, 'a') + QByteArrayLiteral("'\n"),
+                     {}};
+    if (chunked) {
+        answer.headers.append(kChunked);
+    }
+    return answer;
+}
+
+// The body in the chunked transfer coding, 64 KiB a chunk.
+QByteArray inChunks(const QByteArray& body) {
+    constexpr qsizetype kChunk = 64 * 1024;
+    QByteArray coded;
+    for (qsizetype at = 0; at < body.size(); at += kChunk) {
+        const QByteArray chunk = body.mid(at, kChunk);
+        coded += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    }
+    return coded + "0\r\n\r\n";
+}
+
 WebAnswer adminError(const QString& text, int status = 400) {
     return WebAnswer::json(Value{{"error", text.toStdString()}}, status);
 }
@@ -167,8 +235,8 @@ DemoHttpServer::Outcome DemoHttpServer::_votingMessage(VotingServer& server,
         request.path, message != nullptr ? message->type : QString(), request.faultHeader);
     // These faults let the request be processed and change only its answer.
     const bool processed =
-        fault && (fault->kind == Fault::Kind::delay || fault->kind == Fault::Kind::badSignature ||
-                  fault->kind == Fault::Kind::undecryptable);
+        fault && fault->kind != Fault::Kind::http500 && fault->kind != Fault::Kind::notYaml &&
+        fault->kind != Fault::Kind::failureNotice && fault->kind != Fault::Kind::silent;
     if (fault && !processed) {
         // The server "failed": the request is not processed at all.
         if (fault->kind == Fault::Kind::failureNotice) {
@@ -189,14 +257,30 @@ DemoHttpServer::Outcome DemoHttpServer::_votingMessage(VotingServer& server,
                      ? std::move(std::get<Value>(handled))
                      : rejectionNotice(std::get<Rejection>(handled));
     }
-    if (fault && fault->kind == Fault::Kind::undecryptable) {
-        damageEncryptedFields(answer);
+    const std::optional<Fault::Kind> kind = fault ? std::optional(fault->kind) : std::nullopt;
+    if (kind == Fault::Kind::oversize || kind == Fault::Kind::oversizeChunked) {
+        return {_faulty(*fault, {}), fault};
     }
-    Result<QString> text = fault && fault->kind == Fault::Kind::badSignature
-                               ? Envelope::writeWithBadSignature(answer, server.signingKey())
-                               : Envelope::write(answer, server.signingKey());
+    if (kind == Fault::Kind::undecryptable) {
+        damageEncryptedFields(answer);
+    } else if (kind == Fault::Kind::longList) {
+        lengthenLists(answer);
+    } else if (kind == Fault::Kind::wrongTypes) {
+        answer = withWrongTypes(answer);
+    }
+    const KeyPairEd& key = server.signingKey();
+    Result<QString> text =
+        kind == Fault::Kind::badSignature       ? Envelope::writeWithBadSignature(answer, key)
+        : kind == Fault::Kind::foreignSignature ? Envelope::writeWithForeignSignature(answer, key)
+        : kind == Fault::Kind::deepNesting      ? Envelope::write(answer, key, deeplyNested())
+                                                : Envelope::write(answer, key);
     if (!text) {
         return {WebAnswer::text(text.error().toUtf8(), 500), fault};
+    }
+    if (kind == Fault::Kind::doubleSignature) {
+        // The signature line once more, right below the first.
+        const QString signatureLine = text->left(text->indexOf(u'\n') + 1);
+        text->prepend(signatureLine);
     }
     return {{200, kYaml, text->toUtf8(), {}}, fault};
 }
@@ -222,6 +306,12 @@ WebAnswer DemoHttpServer::_faulty(const Fault& fault, WebAnswer regular) {
                                    500);
         case Fault::Kind::notYaml:
             return WebAnswer::text(QByteArrayLiteral("Dies ist keine YAML-Antwort"));
+        case Fault::Kind::oversize:
+        case Fault::Kind::oversizeChunked:
+            return oversize(fault.kind == Fault::Kind::oversizeChunked);
+        case Fault::Kind::deepNesting:
+            regular.body += '\n' + deeplyNested().toUtf8() + '\n';
+            return regular;
         default:
             return regular;
     }
@@ -306,10 +396,14 @@ void DemoHttpServer::_write(const QHttpServerRequest& request, QTcpSocket* socke
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
     responder.writeHeader(QByteArrayLiteral("Content-Type"), answer.contentType);
-    responder.writeHeader(QByteArrayLiteral("Content-Length"),
-                          QByteArray::number(answer.body.size()));
+    // An answer that names the chunked coding goes without a length.
+    const bool chunked = answer.headers.contains(kChunked);
+    if (!chunked) {
+        responder.writeHeader(QByteArrayLiteral("Content-Length"),
+                              QByteArray::number(answer.body.size()));
+    }
     for (const auto& [name, value] : answer.headers) {
         responder.writeHeader(name, value);
     }
-    responder.writeBody(answer.body);
+    responder.writeBody(chunked ? inChunks(answer.body) : answer.body);
 }
