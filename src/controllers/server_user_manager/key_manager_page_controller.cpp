@@ -6,6 +6,7 @@
 #include "core/controller/main_controller.h"
 #include "core/net/http_provider.h"
 #include "core/objects/wallet.h"
+#include "core/protocol/json_reader.h"
 #include "core/utils/log.h"
 
 #include <QPointer>
@@ -223,14 +224,14 @@ QCoro::Task<QString> KeyManagerPageController::_loadDataFromKeyServer(QString ur
 }
 
 QString KeyManagerPageController::redactedDocument(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    Value document = Value::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
+    Result<Value> read = JsonReader::read(text.toUtf8());
+    if (!read || !read->is_object()) {
         if (text.contains(QStringLiteral("credential"), Qt::CaseInsensitive)) {
             return QStringLiteral("(unreadable, %1 characters, not shown)").arg(text.size());
         }
         return text;
     }
+    Value& document = *read;
     if (document.contains("credential")) {
         const Value& credential = document["credential"];
         const qsizetype length = credential.is_string() ? toQString(credential).size() : 0;
@@ -246,10 +247,13 @@ void KeyManagerPageController::_parseJson(const QString& text) {
         regStatus = RegStatus::error;
         updateMe();
     };
-    const QByteArray utf8 = text.toUtf8();
-    const Value document =
-        Value::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
+    const Result<Value> read = JsonReader::read(text.toUtf8());
+    if (!read) {
+        fail(read.error());
+        return;
+    }
+    const Value& document = *read;
+    if (!document.is_object()) {
         fail(QStringLiteral("not a JSON object"));
         return;
     }

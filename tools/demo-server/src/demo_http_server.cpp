@@ -310,7 +310,12 @@ WebAnswer DemoHttpServer::_faulty(const Fault& fault, WebAnswer regular) {
         case Fault::Kind::oversizeChunked:
             return oversize(fault.kind == Fault::Kind::oversizeChunked);
         case Fault::Kind::deepNesting:
-            regular.body += '\n' + deeplyNested().toUtf8() + '\n';
+            if (regular.contentType.startsWith("application/json")) {
+                regular.body = QByteArrayLiteral("{\"deep\": ") + QByteArray(kHostileCount, '[') +
+                               QByteArray(kHostileCount, ']') + '}';
+            } else {
+                regular.body += '\n' + deeplyNested().toUtf8() + '\n';
+            }
             return regular;
         default:
             return regular;
