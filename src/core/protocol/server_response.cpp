@@ -86,8 +86,10 @@ bool ServerResponse::isOk(const QString& loc) {
         return false;
     }
     if (!statusCode && statusText) {
-        // The client refused the exchange itself; the status text says why.
-        setErrorMessage(*statusText);
+        // The client refused the exchange itself; the status text says why,
+        // and no status is made up for it, so the cause stays on every call.
+        errorMessage_ = *statusText;
+        id = SUtil::createUuid();
         Log::w(kTag, QStringLiteral("ServerResponse.isOk() - refused: ") + *statusText +
                          QStringLiteral(" - loc:") + loc);
         return false;

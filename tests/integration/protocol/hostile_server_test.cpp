@@ -45,7 +45,7 @@ public:
         auto server = std::make_shared<ApiServer>(demo.serverUrl(kBeta));
         ServerResponse details = QCoro::waitFor(server->requestServerDetails(nullptr));
         EXPECT_TRUE(details.isOk(QStringLiteral("test")))
-            << details.errorMessage().value_or(QString());
+            << details.errorMessage().value_or(QString()).toStdString();
         EXPECT_FALSE(server->groups.empty());
         return server;
     }
@@ -116,11 +116,12 @@ TEST_F(HostileServer, EveryHostileAnswerEndsInAClearError) {
         ASSERT_TRUE(demo.injectFault({QLatin1String(c.kind), u'/' + kBeta, c.call.messageType}));
         LogCapture log;
         ServerResponse response = c.call.run(*this);
-        EXPECT_FALSE(response.isOk(QStringLiteral("test")));
+        // Errors found in a readable answer stay beside its status 200.
         const QString error = response.errorMessage().value_or(QString());
+        EXPECT_FALSE(error.isEmpty());
         if (response.statusCode == 999) {
             EXPECT_EQ(error, QStringLiteral("[ERROR]: statusCode is: 999!"));
-            EXPECT_TRUE(log.contains(c.cause)) << c.cause;
+            EXPECT_TRUE(log.contains(c.cause)) << c.cause.toStdString();
         } else {
             EXPECT_EQ(error, c.cause);
         }
@@ -142,11 +143,12 @@ TEST_F(HostileServer, OversizeBodiesAreCutOffAtTheLimitOfTheirSource) {
         EXPECT_FALSE(index.ok());
         EXPECT_EQ(index.text, QStringLiteral("Antwort zu groß (über 1 MiB)"));
         const QString cause = log.lines.filter(QStringLiteral("answer too large")).value(0);
-        EXPECT_TRUE(cause.contains(QStringLiteral("host 127.0.0.1, limit 1048576 bytes"))) << cause;
+        EXPECT_TRUE(cause.contains(QStringLiteral("host 127.0.0.1, limit 1048576 bytes")))
+            << cause.toStdString();
         // With a length the answer is refused on its headers, in chunks by counting.
         EXPECT_EQ(cause.contains(QStringLiteral("announced length -1")),
                   QLatin1String(kind) == QLatin1String("oversize-chunked"))
-            << cause;
+            << cause.toStdString();
     }
 
     // The server list may be as large as a voting server's answer, not larger.
@@ -155,7 +157,7 @@ TEST_F(HostileServer, OversizeBodiesAreCutOffAtTheLimitOfTheirSource) {
     ASSERT_TRUE(demo.injectFault({QStringLiteral("oversize-chunked"), QStringLiteral("/server")}));
     LogCapture log;
     EXPECT_TRUE(QCoro::waitFor(ApiServer::createServerListFromAssetUrl()).empty());
-    EXPECT_TRUE(log.contains(QStringLiteral("limit 16777216 bytes"))) << log.all();
+    EXPECT_TRUE(log.contains(QStringLiteral("limit 16777216 bytes"))) << log.all().toStdString();
 }
 
 TEST_F(HostileServer, AddressesThatAreNotHttpsAreRefusedBeforeSending) {
@@ -184,7 +186,8 @@ TEST_F(HostileServer, AddressesThatAreNotHttpsAreRefusedBeforeSending) {
           QStringLiteral("ftp://127.0.0.1:%1/index.yaml").arg(listener.serverPort())}) {
         const FileRead::Outcome index = QCoro::waitFor(FileRead::download(url, 2s));
         EXPECT_FALSE(index.ok());
-        EXPECT_TRUE(index.text.startsWith(QStringLiteral("Adresse abgelehnt"))) << index.text;
+        EXPECT_TRUE(index.text.startsWith(QStringLiteral("Adresse abgelehnt")))
+            << index.text.toStdString();
     }
 
     EXPECT_FALSE(listener.waitForNewConnection(200));

@@ -15,6 +15,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 const QByteArray kYaml = QByteArrayLiteral("text/plain; charset=utf-8");
@@ -64,16 +66,14 @@ QString deeplyNested() {
     return QStringLiteral("Deep: ") + QString(kHostileCount, u'[') + QString(kHostileCount, u']');
 }
 
-// Each list of the answer grows to kHostileCount copies of its first entry.
+// Each list of the answer grows to kHostileCount short entries.
 void lengthenLists(Value& answer) {
     for (auto& [key, value] : answer.items()) {
         if (!value.is_array()) {
             continue;
         }
-        const Value entry = value.empty() ? Value("x") : value.front();
-        value = Value::array();
-        for (int i = 0; i < kHostileCount; ++i) {
-            value.push_back(entry);
+        for (qsizetype i = qsizetype(value.size()); i < kHostileCount; ++i) {
+            value.push_back("x");
         }
     }
 }
@@ -119,6 +119,30 @@ QByteArray inChunks(const QByteArray& body) {
         coded += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
     }
     return coded + "0\r\n\r\n";
+}
+
+// Handed to the TLS socket in one go, an answer of many megabytes is
+// encrypted piece by piece from the front of one huge buffer, which takes
+// minutes; so a large one goes out a piece at a time as the socket drains.
+constexpr qsizetype kPiece = 256 * 1024;
+
+void writeInPieces(QTcpSocket* socket, const WebAnswer& answer, bool chunked) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
+                      " OK\r\nContent-Type: " + answer.contentType + "\r\n";
+    head += chunked ? QByteArrayLiteral("Transfer-Encoding: chunked\r\n")
+                    : "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    const auto rest = std::make_shared<QByteArray>(head + "\r\n" +
+                                                   (chunked ? inChunks(answer.body) : answer.body));
+    const auto offset = std::make_shared<qsizetype>(0);
+    const auto more = [socket, rest, offset] {
+        while (*offset < rest->size() && socket->bytesToWrite() < kPiece) {
+            const QByteArray piece = rest->mid(*offset, kPiece);
+            socket->write(piece);
+            *offset += piece.size();
+        }
+    };
+    QObject::connect(socket, &QIODevice::bytesWritten, socket, more);
+    more();
 }
 
 WebAnswer adminError(const QString& text, int status = 400) {
@@ -398,6 +422,10 @@ WebAnswer DemoHttpServer::_admin(const Incoming& request) {
 
 void DemoHttpServer::_write(const QHttpServerRequest& request, QTcpSocket* socket,
                             const WebAnswer& answer) {
+    if (answer.body.size() > 4 * kPiece) {
+        writeInPieces(socket, answer, answer.headers.contains(kChunked));
+        return;
+    }
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
     responder.writeHeader(QByteArrayLiteral("Content-Type"), answer.contentType);
