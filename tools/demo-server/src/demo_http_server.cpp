@@ -281,27 +281,27 @@ DemoHttpServer::Outcome DemoHttpServer::_votingMessage(VotingServer& server,
                      ? std::move(std::get<Value>(handled))
                      : rejectionNotice(std::get<Rejection>(handled));
     }
-    const std::optional<Fault::Kind> kind = fault ? std::optional(fault->kind) : std::nullopt;
-    if (kind == Fault::Kind::oversize || kind == Fault::Kind::oversizeChunked) {
+    const auto is = [&fault](Fault::Kind kind) { return fault && fault->kind == kind; };
+    if (is(Fault::Kind::oversize) || is(Fault::Kind::oversizeChunked)) {
         return {_faulty(*fault, {}), fault};
     }
-    if (kind == Fault::Kind::undecryptable) {
+    if (is(Fault::Kind::undecryptable)) {
         damageEncryptedFields(answer);
-    } else if (kind == Fault::Kind::longList) {
+    } else if (is(Fault::Kind::longList)) {
         lengthenLists(answer);
-    } else if (kind == Fault::Kind::wrongTypes) {
+    } else if (is(Fault::Kind::wrongTypes)) {
         answer = withWrongTypes(answer);
     }
     const KeyPairEd& key = server.signingKey();
     Result<QString> text =
-        kind == Fault::Kind::badSignature       ? Envelope::writeWithBadSignature(answer, key)
-        : kind == Fault::Kind::foreignSignature ? Envelope::writeWithForeignSignature(answer, key)
-        : kind == Fault::Kind::deepNesting      ? Envelope::write(answer, key, deeplyNested())
-                                                : Envelope::write(answer, key);
+        is(Fault::Kind::badSignature)       ? Envelope::writeWithBadSignature(answer, key)
+        : is(Fault::Kind::foreignSignature) ? Envelope::writeWithForeignSignature(answer, key)
+        : is(Fault::Kind::deepNesting)      ? Envelope::write(answer, key, deeplyNested())
+                                            : Envelope::write(answer, key);
     if (!text) {
         return {WebAnswer::text(text.error().toUtf8(), 500), fault};
     }
-    if (kind == Fault::Kind::doubleSignature) {
+    if (is(Fault::Kind::doubleSignature)) {
         // The signature line once more, right below the first.
         const QString signatureLine = text->left(text->indexOf(u'\n') + 1);
         text->prepend(signatureLine);
