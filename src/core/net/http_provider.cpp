@@ -145,6 +145,9 @@ QCoro::Task<HttpReply> HttpProvider::_finish(QNetworkReply* started) {
     // The body is taken as it arrives, so that no more than the limit is ever
     // held; an announced or counted excess aborts the exchange (on the next
     // turn, for the same reason as the time-out).
+    // The network thread fills the reply's buffer only this far ahead of what
+    // was taken, so that it cannot gather an oversize answer before the abort.
+    reply->setReadBufferSize(256 * 1024);
     QByteArray body;
     qint64 announced = -1;
     bool tooLarge = false;
