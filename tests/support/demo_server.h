@@ -59,7 +59,9 @@ public:
 
     // Faults for the next `count` requests (-1: all) that match the path
     // prefix and message type (empty: any). Kinds: "delay", "http-500",
-    // "not-yaml", "bad-signature", "failure-notice", "silent", "undecryptable".
+    // "not-yaml", "bad-signature", "failure-notice", "silent", "undecryptable",
+    // and those of a hostile server: "deep-nesting", "long-list", "wrong-types",
+    // "oversize", "oversize-chunked", "foreign-signature", "double-signature".
     struct Fault {
         QString kind{};
         QString path{};

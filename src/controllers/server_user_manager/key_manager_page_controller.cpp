@@ -6,6 +6,7 @@
 #include "core/controller/main_controller.h"
 #include "core/net/http_provider.h"
 #include "core/objects/wallet.h"
+#include "core/protocol/json_reader.h"
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
 
@@ -208,18 +209,12 @@ QCoro::Task<QString> KeyManagerPageController::_loadDataFromKeyServer(QString ur
     QPointer<KeyManagerPageController> self(this);
     keyServerRequest = true;
     Log::d(tag, QStringLiteral("_loadDataFromKeyServer; url: ") + url);
-    HttpProvider http{std::chrono::milliseconds(fetchTimeoutMs)};
+    HttpProvider http{std::chrono::milliseconds(fetchTimeoutMs), maxDocumentBytes};
     const HttpReply reply = co_await http.get(QUrl(url), {});
     if (!self) {
         co_return kError;
     }
     keyServerRequest = false;
-    if (reply.body.size() > maxDocumentBytes) {
-        Log::w(tag, QStringLiteral("_loadDataFromKeyServer; error: status document of %1 bytes, "
-                                   "more than a status document may hold")
-                        .arg(reply.body.size()));
-        co_return kError;
-    }
     const QString body = reply.decodedBody();
     Log::d(tag, QStringLiteral("_loadDataFromKeyServer; response: ") + redactedDocument(body));
     if (!reply.statusCode || *reply.statusCode < 200 || *reply.statusCode > 299) {
@@ -230,11 +225,11 @@ QCoro::Task<QString> KeyManagerPageController::_loadDataFromKeyServer(QString ur
 }
 
 QString KeyManagerPageController::redactedDocument(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    Value document = Value::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
+    Result<Value> read = JsonReader::read(text.toUtf8());
+    if (!read || !read->is_object()) {
         return redactedText(text);
     }
+    Value& document = *read;
     if (document.contains("credential")) {
         const Value& credential = document["credential"];
         const qsizetype length = credential.is_string() ? toQString(credential).size() : 0;
@@ -250,10 +245,13 @@ void KeyManagerPageController::_parseJson(const QString& text) {
         regStatus = RegStatus::error;
         updateMe();
     };
-    const QByteArray utf8 = text.toUtf8();
-    const Value document =
-        Value::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
+    const Result<Value> read = JsonReader::read(text.toUtf8());
+    if (!read) {
+        fail(read.error());
+        return;
+    }
+    const Value& document = *read;
+    if (!document.is_object()) {
         fail(QStringLiteral("not a JSON object"));
         return;
     }

@@ -26,7 +26,7 @@ HttpProvider::RawHeaders requestHeaders() {
 QCoro::Task<FileRead::Outcome> FileRead::download(QString url, std::chrono::milliseconds timeout) {
     Log::d(kTag, QStringLiteral("_download url: ") + url);
     // Owned by this frame, so it lives as long as the request it runs.
-    HttpProvider http(timeout);
+    HttpProvider http(timeout, HttpProvider::kDocumentLimit);
     const HttpReply reply = co_await http.get(QUrl(url), requestHeaders());
     if (!reply.statusCode) {
         Log::e(kTag, QStringLiteral("HttpError: ") + reply.statusText);

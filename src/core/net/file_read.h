@@ -1,6 +1,7 @@
 #pragma once
-// Fetches a small document (the update index) with one GET: its body when the
-// server answers 200, else the status and the text to report.
+// Fetches a small document (the update index) with one GET over https: its
+// body when the server answers 200, else the status and the text to report.
+// A body beyond HttpProvider::kDocumentLimit is not read.
 
 #include <QString>
 

@@ -59,8 +59,28 @@ QString HttpReply::decodedBody() const {
     return QString::fromUtf8(body);
 }
 
-HttpProvider::HttpProvider(std::chrono::milliseconds timeout)
-    : timeout_(timeout), manager_(new QNetworkAccessManager) {}
+HttpProvider::HttpProvider(std::chrono::milliseconds timeout, qint64 bodyLimit)
+    : timeout_(timeout), bodyLimit_(bodyLimit), manager_(new QNetworkAccessManager) {}
+
+QString HttpProvider::tooLargeText(qint64 bodyLimit) {
+    return QStringLiteral("Antwort zu groß (über %1 MiB)").arg(bodyLimit / (1024 * 1024));
+}
+
+std::optional<QString> HttpProvider::refusedAddress(const QUrl& url) {
+    if (url.scheme() == u"https" && !url.host().isEmpty()) {
+        return std::nullopt;
+    }
+    return QStringLiteral("Adresse abgelehnt, nur https:// ist erlaubt: ") +
+           url.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+HttpReply HttpProvider::_refused(const QString& text) {
+    Log::w(kTag, QStringLiteral("request not sent: ") + text);
+    HttpReply reply;
+    reply.statusText = text;
+    reply.refusedByClient = true;
+    return reply;
+}
 
 QSslConfiguration HttpProvider::sslConfiguration() {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -94,10 +114,16 @@ QNetworkRequest HttpProvider::_request(const QUrl& url, const RawHeaders& header
 }
 
 QCoro::Task<HttpReply> HttpProvider::post(QUrl url, RawHeaders headers, QByteArray body) {
+    if (const std::optional<QString> refused = refusedAddress(url)) {
+        co_return _refused(*refused);
+    }
     co_return co_await _finish(manager_->post(_request(url, headers), body));
 }
 
 QCoro::Task<HttpReply> HttpProvider::get(QUrl url, RawHeaders headers) {
+    if (const std::optional<QString> refused = refusedAddress(url)) {
+        co_return _refused(*refused);
+    }
     co_return co_await _finish(manager_->get(_request(url, headers)));
 }
 
@@ -115,14 +141,62 @@ QCoro::Task<HttpReply> HttpProvider::_finish(QNetworkReply* started) {
         QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
     });
     timer.start(timeout_);
+
+    // The body is taken as it arrives, so that no more than the limit is ever
+    // held; an announced or counted excess aborts the exchange (on the next
+    // turn, for the same reason as the time-out).
+    // The network thread fills the reply's buffer only this far ahead of what
+    // was taken, so that it cannot gather an oversize answer before the abort.
+    reply->setReadBufferSize(256 * 1024);
+    QByteArray body;
+    qint64 announced = -1;
+    bool tooLarge = false;
+    const auto stopReading = [&tooLarge, &body, raw = reply.get()] {
+        tooLarge = true;
+        body = QByteArray();
+        QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    qint64 seen = 0;
+    const auto take = [&] {
+        if (tooLarge || !reply->isOpen()) {
+            return;
+        }
+        body += reply->readAll();
+        seen = body.size();
+        if (seen > bodyLimit_) {
+            stopReading();
+        }
+    };
+    const QMetaObject::Connection headersRead =
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            announced = length.isValid() ? length.toLongLong() : -1;
+            if (!tooLarge && announced > bodyLimit_) {
+                stopReading();
+            }
+        });
+    const QMetaObject::Connection bodyRead =
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), take);
     co_await reply.get();
     timer.stop();
+    take();
+    QObject::disconnect(headersRead);
+    QObject::disconnect(bodyRead);
 
     HttpReply result;
     result.timedOut = timedOut;
-    if (reply->isOpen()) {
-        result.body = reply->readAll();
+    if (tooLarge) {
+        Log::w(kTag, QStringLiteral("answer too large, not read: host %1, limit %2 bytes, "
+                                    "%3 bytes seen, announced length %4")
+                         .arg(reply->url().host())
+                         .arg(bodyLimit_)
+                         .arg(seen)
+                         .arg(announced));
+        result.refusedByClient = true;
+        result.statusText = tooLargeText(bodyLimit_);
+        co_return result;
     }
+    result.body = std::move(body);
     result.contentType = reply->rawHeader("content-type");
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();

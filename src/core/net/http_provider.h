@@ -1,6 +1,7 @@
 #pragma once
 // The HTTP client of one request: a network access manager with the
-// program's TLS trust and a real time limit on the whole exchange.
+// program's TLS trust, a real time limit on the whole exchange and a limit on
+// the size of the answer. It talks https only.
 
 #include <QByteArray>
 #include <QList>
@@ -27,6 +28,10 @@ struct HttpReply {
     // The "content-type" header of the answer.
     QByteArray contentType;
     bool timedOut = false;
+    // The client refused the exchange itself: an address that is not https://
+    // (nothing was sent) or a body beyond the limit (not read). The status
+    // text says why, in words for the user.
+    bool refusedByClient = false;
 
     // The body decoded with the charset its content type names; UTF-8 when it
     // names none or one this program does not know.
@@ -37,13 +42,22 @@ class HttpProvider {
 public:
     using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 
-    explicit HttpProvider(std::chrono::milliseconds timeout);
+    // Answers of voting servers and of the server list may be this large.
+    static constexpr qint64 kServerAnswerLimit = 16 * 1024 * 1024;
+    // Small documents: the update index and the verification status documents.
+    static constexpr qint64 kDocumentLimit = 1024 * 1024;
+
+    // A body larger than `bodyLimit` bytes is not read: the exchange is
+    // aborted and ends without a status, with tooLargeText() as its text.
+    HttpProvider(std::chrono::milliseconds timeout, qint64 bodyLimit);
     HttpProvider(const HttpProvider&) = delete;
     HttpProvider& operator=(const HttpProvider&) = delete;
 
     [[nodiscard]] std::chrono::milliseconds timeout() const { return timeout_; }
+    [[nodiscard]] qint64 bodyLimit() const { return bodyLimit_; }
 
     // Redirects are not followed: a signed message is meant for one address.
+    // An address that is not https:// is refused before anything is sent.
     // The provider must outlive the awaited task.
     [[nodiscard]] QCoro::Task<HttpReply> post(QUrl url, RawHeaders headers, QByteArray body);
     [[nodiscard]] QCoro::Task<HttpReply> get(QUrl url, RawHeaders headers);
@@ -52,9 +66,15 @@ public:
     // Peer verification is always on.
     [[nodiscard]] static QSslConfiguration sslConfiguration();
 
+    // The user's text for an answer beyond `bodyLimit` bytes.
+    [[nodiscard]] static QString tooLargeText(qint64 bodyLimit);
+    // The user's text for an address that is not https://; none for one that is.
+    [[nodiscard]] static std::optional<QString> refusedAddress(const QUrl& url);
+
 private:
     [[nodiscard]] QNetworkRequest _request(const QUrl& url, const RawHeaders& headers) const;
     [[nodiscard]] QCoro::Task<HttpReply> _finish(QNetworkReply* reply);
+    [[nodiscard]] static HttpReply _refused(const QString& text);
 
     // The manager goes on the next event-loop turn: a reply it aborted still
     // finishes its clean-up with the manager's network thread after the
@@ -64,5 +84,6 @@ private:
     };
 
     std::chrono::milliseconds timeout_;
+    qint64 bodyLimit_;
     std::unique_ptr<QNetworkAccessManager, DeleteLater> manager_;
 };

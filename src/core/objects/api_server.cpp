@@ -188,8 +188,12 @@ Status ApiServer::_fillGroupList(const Value& bodyMap) {
         return success();
     }
     const auto list = bodyMap.find("Groups");
-    if (list == bodyMap.end() || !list->is_array()) {
+    if (list == bodyMap.end() || list->is_null()) {
         return success();
+    }
+    if (!list->is_array()) {
+        Log::e(kTag, QStringLiteral("_fillGroupList: Groups is not a list"));
+        return Status::failure(QStringLiteral("Groups is not a list"));
     }
     for (const Value& element : *list) {
         Result<Group> group = Group::fromMap(element);

@@ -70,6 +70,11 @@ void logAnswer(const ServerResponse& response) {
 void fillFromReply(ServerResponse& response, const HttpReply& reply, const QString& loc) {
     response.statusCode = reply.statusCode;
     response.statusText = reply.statusText;
+    if (reply.refusedByClient) {
+        // No status: isOk gives the refusal's text as the error.
+        (void)response.isOk(loc);
+        return;
+    }
     const bool success = reply.statusCode && *reply.statusCode >= 200 && *reply.statusCode <= 299;
     if (success) {
         response.body = reply.decodedBody();
@@ -187,7 +192,7 @@ QCoro::Task<ServerResponse> HttpController::_send(QString url, QString body, QSt
             {QByteArrayLiteral("content-type"), QByteArrayLiteral("test/plain")},
             {QByteArrayLiteral("content-length"), QByteArray::number(bytes.size())},
         };
-        HttpProvider provider(timeout);
+        HttpProvider provider(timeout, HttpProvider::kServerAnswerLimit);
         const HttpReply reply = co_await provider.post(QUrl(url), headers, bytes);
         response.busy = false;
         fillFromReply(response, reply, loc);

@@ -74,6 +74,7 @@ std::optional<Value> ServerResponse::fillBodyMap(const std::optional<QString>& a
         error = QStringLiteral("Wrong Server Response, ist weder Liste noch Map");
     }
     if (!error.isEmpty()) {
+        Log::w(kTag, QStringLiteral("fillBodyMap: the answer is not readable: ") + error);
         setErrorMessage(QStringLiteral("Could not convert server's YAML message:\n ") + error);
         statusCode = 999;
     }
@@ -82,6 +83,15 @@ std::optional<Value> ServerResponse::fillBodyMap(const std::optional<QString>& a
 
 bool ServerResponse::isOk(const QString& loc) {
     if (signatureFailed) {
+        return false;
+    }
+    if (!statusCode && statusText) {
+        // The client refused the exchange itself; the status text says why,
+        // and no status is made up for it, so the cause stays on every call.
+        errorMessage_ = *statusText;
+        id = SUtil::createUuid();
+        Log::w(kTag, QStringLiteral("ServerResponse.isOk() - refused: ") + *statusText +
+                         QStringLiteral(" - loc:") + loc);
         return false;
     }
     if (!statusCode) {

@@ -26,6 +26,9 @@ constexpr size_t kAliasNodeBudget = 1'000'000;
 // Messages nest a few levels; far deeper nesting is refused before it can
 // exhaust the stack of the recursive walks over the result.
 constexpr size_t kMaxDepth = 1000;
+// The lists and maps of messages hold a few hundred entries at most; a far
+// longer one is refused while it is read, before it fills the memory.
+constexpr size_t kMaxEntries = 10'000;
 
 QString qs(string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
@@ -315,6 +318,12 @@ private:
             return {};
         }
         Frame& top = stack_.back();
+        if (top.value.size() >= kMaxEntries) {
+            return QStringLiteral("a %1 holds more than %2 entries%3")
+                .arg(top.value.is_array() ? QStringLiteral("list") : QStringLiteral("map"))
+                .arg(kMaxEntries)
+                .arg(where(event));
+        }
         if (top.value.is_array()) {
             top.value.push_back(std::move(value));
             return {};

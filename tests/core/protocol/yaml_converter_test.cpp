@@ -229,6 +229,32 @@ TEST(YamlConverterTest, RejectsNestingBeyondAThousandLevels) {
         << deep.error().toStdString();
 }
 
+TEST(YamlConverterTest, RejectsListsAndMapsBeyondTenThousandEntries) {
+    const auto list = [](int entries) {
+        std::string yaml = "a:\n";
+        for (int i = 0; i < entries; ++i) {
+            yaml += "- x\n";
+        }
+        return yaml;
+    };
+    const auto map = [](int entries) {
+        std::string yaml;
+        for (int i = 0; i < entries; ++i) {
+            yaml += "k" + std::to_string(i) + ": 1\n";
+        }
+        return yaml;
+    };
+    EXPECT_TRUE(read(list(10'000)).ok());
+    EXPECT_TRUE(read(map(10'000)).ok());
+    for (const auto& [text, kind] : {std::pair{list(100'000), "list"}, {map(10'001), "map"}}) {
+        const Result<Value> refused = read(text);
+        ASSERT_FALSE(refused.ok()) << kind;
+        EXPECT_TRUE(refused.error().contains(
+            QStringLiteral("a %1 holds more than 10000 entries").arg(QLatin1String(kind))))
+            << refused.error().toStdString();
+    }
+}
+
 TEST(YamlConverterTest, ToMapGivesAnEmptyMapAndLogsWhenTheTextIsNoMap) {
     LogCapture log;
     EXPECT_EQ(YamlConverter::toMap(QStringLiteral("a: 1\nb: [x]\n")),

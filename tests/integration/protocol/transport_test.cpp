@@ -140,7 +140,7 @@ TEST(HttpReply, DecodesWithTheNamedCharsetElseUtf8) {
 
 TEST_F(Transport, ProviderGetsWithHeaders) {
     server.replyWith(200, R"({"status": "ok"})", "application/json");
-    HttpProvider provider(10s);
+    HttpProvider provider(10s, HttpProvider::kServerAnswerLimit);
     const HttpReply reply = QCoro::waitFor(provider.get(QUrl(server.url(QStringLiteral("/status"))),
                                                         {{"Accept", "application/json"}}));
     EXPECT_EQ(reply.statusCode, 200);

@@ -251,8 +251,10 @@ TEST_F(DemoVerification, AFailedFetchEndsInError) {
         int delayMs;
     };
     // "delay" beyond the 10-second limit; "not-yaml" answers 200 with a text
-    // that is no JSON object either.
-    for (const Case c : {Case{"http-500", 0}, Case{"not-yaml", 0}, Case{"delay", 12000}}) {
+    // that is no JSON object either; "deep-nesting" a JSON object nested
+    // 100,000 levels deep, "oversize" 32 MiB.
+    for (const Case c : {Case{"http-500", 0}, Case{"not-yaml", 0}, Case{"delay", 12000},
+                         Case{"deep-nesting", 0}, Case{"oversize", 0}}) {
         SCOPED_TRACE(c.kind);
         ASSERT_TRUE(demo.injectFault({.kind = QLatin1String(c.kind),
                                       .path = QStringLiteral("/alpha/verify"),

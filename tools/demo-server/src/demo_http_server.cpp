@@ -15,6 +15,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 const QByteArray kYaml = QByteArrayLiteral("text/plain; charset=utf-8");
@@ -51,6 +53,96 @@ void damageEncryptedFields(Value& answer) {
         cipherText.chop(1);
         value = (field.left(colon + 1) + QString::fromLatin1(cipherText.toBase64())).toStdString();
     }
+}
+
+// The size of the hostile answers: nesting levels and list entries.
+constexpr int kHostileCount = 100'000;
+// Twice the client's limit for server answers.
+constexpr qsizetype kOversizeBytes = 32 * 1024 * 1024;
+const QPair<QByteArray, QByteArray> kChunked{QByteArrayLiteral("Transfer-Encoding"),
+                                             QByteArrayLiteral("chunked")};
+
+QString deeplyNested() {
+    return QStringLiteral("Deep: ") + QString(kHostileCount, u'[') + QString(kHostileCount, u']');
+}
+
+// Each list of the answer grows to kHostileCount short entries.
+void lengthenLists(Value& answer) {
+    for (auto& [key, value] : answer.items()) {
+        if (!value.is_array()) {
+            continue;
+        }
+        for (qsizetype i = qsizetype(value.size()); i < kHostileCount; ++i) {
+            value.push_back("x");
+        }
+    }
+}
+
+// Texts become maps, other scalars lists, lists texts; maps keep their keys
+// with each value turned the same way.
+Value withWrongTypes(const Value& value) {
+    if (value.is_object()) {
+        Value turned = Value::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            turned[it.key()] = withWrongTypes(it.value());
+        }
+        return turned;
+    }
+    if (value.is_array()) {
+        return "hier stand eine Liste";
+    }
+    if (value.is_string()) {
+        return Value{{"text", value}};
+    }
+    return Value::array({value});
+}
+
+// A readable YAML answer, far beyond the client's limit.
+WebAnswer oversize(bool chunked) {
+    WebAnswer answer{200,
+                     kYaml,
+                     QByteArrayLiteral("Message-Type: padding\nPadding: '") +
+                         QByteArray(kOversizeBytes, 'a') + QByteArrayLiteral("'\n"),
+                     {}};
+    if (chunked) {
+        answer.headers.append(kChunked);
+    }
+    return answer;
+}
+
+// The body in the chunked transfer coding, 64 KiB a chunk.
+QByteArray inChunks(const QByteArray& body) {
+    constexpr qsizetype kChunk = 64 * 1024;
+    QByteArray coded;
+    for (qsizetype at = 0; at < body.size(); at += kChunk) {
+        const QByteArray chunk = body.mid(at, kChunk);
+        coded += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    }
+    return coded + "0\r\n\r\n";
+}
+
+// Handed to the TLS socket in one go, an answer of many megabytes is
+// encrypted piece by piece from the front of one huge buffer, which takes
+// minutes; so a large one goes out a piece at a time as the socket drains.
+constexpr qsizetype kPiece = 256 * 1024;
+
+void writeInPieces(QTcpSocket* socket, const WebAnswer& answer, bool chunked) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
+                      " OK\r\nContent-Type: " + answer.contentType + "\r\n";
+    head += chunked ? QByteArrayLiteral("Transfer-Encoding: chunked\r\n")
+                    : "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    const auto rest = std::make_shared<QByteArray>(head + "\r\n" +
+                                                   (chunked ? inChunks(answer.body) : answer.body));
+    const auto offset = std::make_shared<qsizetype>(0);
+    const auto more = [socket, rest, offset] {
+        while (*offset < rest->size() && socket->bytesToWrite() < kPiece) {
+            const QByteArray piece = rest->mid(*offset, kPiece);
+            socket->write(piece);
+            *offset += piece.size();
+        }
+    };
+    QObject::connect(socket, &QIODevice::bytesWritten, socket, more);
+    more();
 }
 
 WebAnswer adminError(const QString& text, int status = 400) {
@@ -167,8 +259,8 @@ DemoHttpServer::Outcome DemoHttpServer::_votingMessage(VotingServer& server,
         request.path, message != nullptr ? message->type : QString(), request.faultHeader);
     // These faults let the request be processed and change only its answer.
     const bool processed =
-        fault && (fault->kind == Fault::Kind::delay || fault->kind == Fault::Kind::badSignature ||
-                  fault->kind == Fault::Kind::undecryptable);
+        fault && fault->kind != Fault::Kind::http500 && fault->kind != Fault::Kind::notYaml &&
+        fault->kind != Fault::Kind::failureNotice && fault->kind != Fault::Kind::silent;
     if (fault && !processed) {
         // The server "failed": the request is not processed at all.
         if (fault->kind == Fault::Kind::failureNotice) {
@@ -189,14 +281,30 @@ DemoHttpServer::Outcome DemoHttpServer::_votingMessage(VotingServer& server,
                      ? std::move(std::get<Value>(handled))
                      : rejectionNotice(std::get<Rejection>(handled));
     }
-    if (fault && fault->kind == Fault::Kind::undecryptable) {
-        damageEncryptedFields(answer);
+    const auto is = [&fault](Fault::Kind kind) { return fault && fault->kind == kind; };
+    if (is(Fault::Kind::oversize) || is(Fault::Kind::oversizeChunked)) {
+        return {_faulty(*fault, {}), fault};
     }
-    Result<QString> text = fault && fault->kind == Fault::Kind::badSignature
-                               ? Envelope::writeWithBadSignature(answer, server.signingKey())
-                               : Envelope::write(answer, server.signingKey());
+    if (is(Fault::Kind::undecryptable)) {
+        damageEncryptedFields(answer);
+    } else if (is(Fault::Kind::longList)) {
+        lengthenLists(answer);
+    } else if (is(Fault::Kind::wrongTypes)) {
+        answer = withWrongTypes(answer);
+    }
+    const KeyPairEd& key = server.signingKey();
+    Result<QString> text =
+        is(Fault::Kind::badSignature)       ? Envelope::writeWithBadSignature(answer, key)
+        : is(Fault::Kind::foreignSignature) ? Envelope::writeWithForeignSignature(answer, key)
+        : is(Fault::Kind::deepNesting)      ? Envelope::write(answer, key, deeplyNested())
+                                            : Envelope::write(answer, key);
     if (!text) {
         return {WebAnswer::text(text.error().toUtf8(), 500), fault};
+    }
+    if (is(Fault::Kind::doubleSignature)) {
+        // The signature line once more, right below the first.
+        const QString signatureLine = text->left(text->indexOf(u'\n') + 1);
+        text->prepend(signatureLine);
     }
     return {{200, kYaml, text->toUtf8(), {}}, fault};
 }
@@ -222,6 +330,17 @@ WebAnswer DemoHttpServer::_faulty(const Fault& fault, WebAnswer regular) {
                                    500);
         case Fault::Kind::notYaml:
             return WebAnswer::text(QByteArrayLiteral("Dies ist keine YAML-Antwort"));
+        case Fault::Kind::oversize:
+        case Fault::Kind::oversizeChunked:
+            return oversize(fault.kind == Fault::Kind::oversizeChunked);
+        case Fault::Kind::deepNesting:
+            if (regular.contentType.startsWith("application/json")) {
+                regular.body = QByteArrayLiteral("{\"deep\": ") + QByteArray(kHostileCount, '[') +
+                               QByteArray(kHostileCount, ']') + '}';
+            } else {
+                regular.body += '\n' + deeplyNested().toUtf8() + '\n';
+            }
+            return regular;
         default:
             return regular;
     }
@@ -303,13 +422,21 @@ WebAnswer DemoHttpServer::_admin(const Incoming& request) {
 
 void DemoHttpServer::_write(const QHttpServerRequest& request, QTcpSocket* socket,
                             const WebAnswer& answer) {
+    if (answer.body.size() > 4 * kPiece) {
+        writeInPieces(socket, answer, answer.headers.contains(kChunked));
+        return;
+    }
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
     responder.writeHeader(QByteArrayLiteral("Content-Type"), answer.contentType);
-    responder.writeHeader(QByteArrayLiteral("Content-Length"),
-                          QByteArray::number(answer.body.size()));
+    // An answer that names the chunked coding goes without a length.
+    const bool chunked = answer.headers.contains(kChunked);
+    if (!chunked) {
+        responder.writeHeader(QByteArrayLiteral("Content-Length"),
+                              QByteArray::number(answer.body.size()));
+    }
     for (const auto& [name, value] : answer.headers) {
         responder.writeHeader(name, value);
     }
-    responder.writeBody(answer.body);
+    responder.writeBody(chunked ? inChunks(answer.body) : answer.body);
 }

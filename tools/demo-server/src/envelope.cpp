@@ -74,11 +74,14 @@ OrRejection<IncomingMessage> Envelope::read(const QString& text, const QString& 
     return message;
 }
 
-Result<QString> Envelope::write(Value map, const KeyPairEd& key) {
+Result<QString> Envelope::write(Value map, const KeyPairEd& key, const QString& extraLines) {
     if (!map.contains("Date")) {
         map["Date"] = messageDate();
     }
-    const QString text = YamlWriter::write(map).trimmed();
+    QString text = YamlWriter::write(map).trimmed();
+    if (!extraLines.isEmpty()) {
+        text += u'\n' + extraLines.trimmed();
+    }
     Result<QString> signedText = HttpController::_addSignatureToMessage(text, key);
     if (!signedText) {
         return signedText;
@@ -93,4 +96,17 @@ Result<QString> Envelope::writeWithBadSignature(Value map, const KeyPairEd& key)
     }
     // A changed date keeps the answer readable; only the signature fails.
     return text->replace(QStringLiteral("\nDate: "), QStringLiteral("\nDate: 1"));
+}
+
+Result<QString> Envelope::writeWithForeignSignature(Value map, const KeyPairEd& key) {
+    Result<QString> text = write(map, key);
+    Value other = std::move(map);
+    other["Date"] = "2000-01-01T00:00:00+00:00";
+    Result<QString> foreign = write(std::move(other), key);
+    if (!text || !foreign) {
+        return text ? foreign : text;
+    }
+    const qsizetype ownLine = text->indexOf(u'\n');
+    const qsizetype foreignLine = foreign->indexOf(u'\n');
+    return foreign->left(foreignLine) + text->mid(ownLine);
 }

@@ -34,8 +34,14 @@ public:
                                                            const QString& host);
 
     // The signed answer text for `map`; "Date" is added when it is missing.
-    [[nodiscard]] static Result<QString> write(Value map, const KeyPairEd& key);
+    // `extraLines` (YAML lines a map cannot hold, for faults) are appended
+    // before the text is signed.
+    [[nodiscard]] static Result<QString> write(Value map, const KeyPairEd& key,
+                                               const QString& extraLines = {});
     // The same answer with a signature that does not verify (for tests of the
     // client's check): the text is signed, then changed.
     [[nodiscard]] static Result<QString> writeWithBadSignature(Value map, const KeyPairEd& key);
+    // The answer under the signature line of another text: a well-formed
+    // signature by the right key, made over a different answer.
+    [[nodiscard]] static Result<QString> writeWithForeignSignature(Value map, const KeyPairEd& key);
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::array<std::pair<Fault::Kind, const char*>, 7> kNames{{
+const std::array<std::pair<Fault::Kind, const char*>, 14> kNames{{
     {Fault::Kind::delay, "delay"},
     {Fault::Kind::http500, "http-500"},
     {Fault::Kind::notYaml, "not-yaml"},
@@ -15,6 +15,13 @@ const std::array<std::pair<Fault::Kind, const char*>, 7> kNames{{
     {Fault::Kind::failureNotice, "failure-notice"},
     {Fault::Kind::silent, "silent"},
     {Fault::Kind::undecryptable, "undecryptable"},
+    {Fault::Kind::deepNesting, "deep-nesting"},
+    {Fault::Kind::longList, "long-list"},
+    {Fault::Kind::wrongTypes, "wrong-types"},
+    {Fault::Kind::oversize, "oversize"},
+    {Fault::Kind::oversizeChunked, "oversize-chunked"},
+    {Fault::Kind::foreignSignature, "foreign-signature"},
+    {Fault::Kind::doubleSignature, "double-signature"},
 }};
 
 QString allNames() {

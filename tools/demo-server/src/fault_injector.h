@@ -2,7 +2,10 @@
 // Faults that tests switch on for chosen requests: an answer delayed beyond
 // the client's time-out, HTTP 500, a body that is not YAML, an answer whose
 // signature does not verify, a failure notice, no answer at all, or an answer
-// whose encrypted fields no key opens. A fault is chosen per request by the
+// whose encrypted fields no key opens. A hostile server's answers too: 100,000
+// nested lists, 100,000 entries in each list of the answer, the wrong type in
+// every field, a body over 16 MiB (with Content-Length or in chunks), the
+// signature of another text, and two "Signature" lines. A fault is chosen per request by the
 // header "X-Trelvo-Demo-Fault", or comes from a rule set through the admin
 // interface (or --fault at start) that matches the request's path and message
 // type, for a number of requests.
@@ -16,7 +19,22 @@
 #include <optional>
 
 struct Fault {
-    enum class Kind { delay, http500, notYaml, badSignature, failureNotice, silent, undecryptable };
+    enum class Kind {
+        delay,
+        http500,
+        notYaml,
+        badSignature,
+        failureNotice,
+        silent,
+        undecryptable,
+        deepNesting,
+        longList,
+        wrongTypes,
+        oversize,
+        oversizeChunked,
+        foreignSignature,
+        doubleSignature,
+    };
     Kind kind = Kind::http500;
     int delayMs = 20000;  // for `delay`: beyond the client's 15 s
 

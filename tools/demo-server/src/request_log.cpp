@@ -59,6 +59,9 @@ QString redactText(QString text) {
     return text;
 }
 
+// Bodies beyond this (hostile answers of the fault injection) are only counted.
+constexpr qsizetype kShownBodyBytes = 256 * 1024;
+
 }  // namespace
 
 QString RequestLog::redact(const QByteArray& body) {
@@ -93,7 +96,9 @@ void RequestLog::answer(const QString& target, int status, const QByteArray& bod
                      .arg(redact(target.toUtf8()))
                      .arg(body.size())
                      .arg(note.isEmpty() ? QString() : QStringLiteral(" [") + note + u']'));
-    if (showBodies && !body.isEmpty()) {
+    if (showBodies && body.size() > kShownBodyBytes) {
+        Log::d(kTag, QStringLiteral("answer body: %1 bytes, not shown").arg(body.size()));
+    } else if (showBodies && !body.isEmpty()) {
         Log::d(kTag, QStringLiteral("answer body:\n") + redact(body));
     }
 }
