@@ -32,9 +32,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     endif()
     # The libraries get the fuzzer's coverage hooks without its main(); the
     # fuzz programs link the fuzzer itself (fuzz/CMakeLists.txt).
+    # Clang 14 cannot assemble UBSan's function check together with the
+    # fuzzer's coverage in coroutines ("Cannot represent a difference across
+    # sections"), so that one check stays off.
     target_compile_options(trelvo_options INTERFACE
-      -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-      -fno-omit-frame-pointer)
+      -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(trelvo_options INTERFACE -fsanitize=address,undefined)
   endif()
 elseif(MSVC)

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextEditingValue previous;
     for (qsizetype line = 1; line < lines.size(); ++line) {
         const QString& input = lines.at(line);
-        const int caret =
-            input.isEmpty() ? 0 : int(input.front().unicode() % (input.size() + 1));
+        const int caret = input.isEmpty() ? 0 : int(input.front().unicode() % (input.size() + 1));
         previous = formatter.formatEditUpdate(previous, {input, caret, caret});
     }
     (void)formatter.applyMask(lines.last());
