@@ -10,7 +10,7 @@ ifneq ($(shell command -v ccache 2>/dev/null),)
 CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 endif
 
-.PHONY: all deps configure build test run bench sanitize format clean screenshots install
+.PHONY: all deps configure build test run bench sanitize fuzz format clean screenshots install
 
 all: build
 
@@ -45,6 +45,14 @@ screenshots: build
 
 sanitize:
 	@$(MAKE) test PRESET=sanitize
+
+# Builds the libFuzzer programs of fuzz/ (preset fuzz: clang, ASan, UBSan) and
+# runs each for FUZZ_SECONDS on its seed corpus; findings land in build/fuzz/findings.
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	@cmake --preset fuzz $(CMAKE_FLAGS) >/dev/null
+	@cmake --build --preset fuzz
+	@scripts/run-fuzz build/fuzz $(FUZZ_SECONDS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -10,8 +10,11 @@ target_compile_definitions(trelvo_options INTERFACE
 # One include root: every project header is named from src/ ("core/objects/wallet.h").
 target_include_directories(trelvo_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_compile_options(trelvo_options INTERFACE -Wall -Wextra -Wpedantic -fcoroutines)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  target_compile_options(trelvo_options INTERFACE -Wall -Wextra -Wpedantic)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Clang has coroutines with C++20 alone.
+    target_compile_options(trelvo_options INTERFACE -fcoroutines)
+  else()
     target_compile_options(trelvo_options INTERFACE -Wno-unused-command-line-argument)
   endif()
   if(TRELVO_WERROR)
@@ -21,6 +24,20 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endif()
   if(TRELVO_SANITIZE)
     target_compile_options(trelvo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(trelvo_options INTERFACE -fsanitize=address,undefined)
+  endif()
+  if(TRELVO_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      message(FATAL_ERROR "TRELVO_FUZZ needs clang (libFuzzer); use the preset fuzz")
+    endif()
+    # The libraries get the fuzzer's coverage hooks without its main(); the
+    # fuzz programs link the fuzzer itself (fuzz/CMakeLists.txt).
+    # Clang 14 cannot assemble UBSan's function check together with the
+    # fuzzer's coverage in coroutines ("Cannot represent a difference across
+    # sections"), so that one check stays off.
+    target_compile_options(trelvo_options INTERFACE
+      -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(trelvo_options INTERFACE -fsanitize=address,undefined)
   endif()
 elseif(MSVC)

@@ -3,6 +3,8 @@
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
 
+#include <QByteArrayView>
+
 #include <libfyaml.h>
 
 #include <charconv>
@@ -482,6 +484,11 @@ bool YamlConverter::isDecimalNumber(string_view text) {
 }
 
 Result<Value> YamlConverter::_toMap(string_view utf8) {
+    // libfyaml loops for ever on a directive with bytes that are no UTF-8
+    // ("%\xff"), so such text never reaches it.
+    if (!QByteArrayView(utf8.data(), qsizetype(utf8.size())).isValidUtf8()) {
+        return Result<Value>::failure(QStringLiteral("the text is not UTF-8"));
+    }
     Result<Value> parsed = parse(utf8);
     if (!parsed.ok()) {
         return parsed;

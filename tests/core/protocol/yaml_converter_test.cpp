@@ -203,6 +203,12 @@ TEST(YamlConverterTest, RejectsWhatHasNoPlainValue) {
     }
 }
 
+TEST(YamlConverterTest, RefusesTextThatIsNotUtf8) {
+    // A directive with such bytes used to keep the reader busy for ever.
+    EXPECT_FALSE(read("%\xff\n").ok());
+    EXPECT_FALSE(read("%:\xff\xff\xff\xff ~\nb: true\n").ok());
+}
+
 TEST(YamlConverterTest, RejectsAliasBombs) {
     std::string yaml = "a: &a [x, x, x, x, x, x, x, x, x, x]\n";
     for (char name = 'b'; name <= 'j'; ++name) {
