@@ -1,5 +1,6 @@
 #include "request_log.h"
 
+#include "core/protocol/json_reader.h"
 #include "core/protocol/value.h"
 #include "core/utils/log.h"
 
@@ -66,10 +67,10 @@ constexpr qsizetype kShownBodyBytes = 256 * 1024;
 
 QString RequestLog::redact(const QByteArray& body) {
     QString text;
-    const Value json =
-        Value::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!json.is_discarded() && (json.is_object() || json.is_array())) {
-        Value copy = json;
+    // Hostile answers nest deeper than a walk over a Value can follow.
+    Result<Value> json = JsonReader::read(body);
+    if (json && (json->is_object() || json->is_array())) {
+        Value copy = std::move(json).value();
         redactJson(copy);
         text = QString::fromStdString(copy.dump());
     } else {
