@@ -333,7 +333,7 @@ private:
         if (!top.hasKey) {
             if (!value.is_string()) {
                 return QStringLiteral("the map key %1%2 is not a text")
-                    .arg(qs(value.dump()), where(event));
+                    .arg(qs(value.dump(-1, ' ', false, Value::error_handler_t::replace)), where(event));
             }
             top.key = std::move(value.get_ref<std::string&>());
             top.hasKey = true;
