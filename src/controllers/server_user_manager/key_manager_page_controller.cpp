@@ -235,7 +235,7 @@ QString KeyManagerPageController::redactedDocument(const QString& text) {
         const qsizetype length = credential.is_string() ? toQString(credential).size() : 0;
         document["credential"] = QStringLiteral("(%1 characters)").arg(length).toStdString();
     }
-    return QString::fromStdString(document.dump(-1, ' ', false, Value::error_handler_t::replace));
+    return QString::fromStdString(jsonText(document));
 }
 
 void KeyManagerPageController::_parseJson(const QString& text) {

@@ -229,7 +229,7 @@ QString SUtils::textForm(const Value& value) {
             return QString::fromStdString(YamlWriter::formatReal(real));
         }
         default:
-            return QString::fromStdString(value.dump(-1, ' ', false, Value::error_handler_t::replace));
+            return QString::fromStdString(jsonText(value));
     }
 }
 

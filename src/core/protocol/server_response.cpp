@@ -16,7 +16,7 @@ QString textOf(const Value& value) {
     if (value.is_string()) {
         return toQString(value);
     }
-    return QString::fromStdString(value.dump(-1, ' ', false, Value::error_handler_t::replace));
+    return QString::fromStdString(jsonText(value));
 }
 
 // A rejection code must be an integer; servers that send it as a numeric text

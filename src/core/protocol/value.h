@@ -10,6 +10,13 @@
 
 using Value = nlohmann::ordered_json;
 
+// The JSON text of a value. A text that is not valid UTF-8 (a YAML escape in
+// an answer can make one) is written with U+FFFD instead of ending in an
+// exception.
+inline std::string jsonText(const Value& value, int indent = -1) {
+    return value.dump(indent, ' ', false, Value::error_handler_t::replace);
+}
+
 // The text of a text value as QString; an empty string for any other kind.
 inline QString toQString(const Value& value) {
     if (!value.is_string()) {

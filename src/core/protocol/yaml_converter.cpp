@@ -195,6 +195,67 @@ string_view tokenText(fy_token* token) {
     return text == nullptr ? string_view() : string_view(text, length);
 }
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The value of a single-quoted scalar from its source text between the
+// quotes: "''" is a quote, and line breaks fold as in every flow scalar (one
+// break is a blank, each further one a line break; blanks around breaks
+// go). Read here because the library loses a buffer on each such scalar with
+// a run of doubled quotes.
+std::string singleQuotedText(string_view source) {
+    std::vector<string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '\n' || source[i] == '\r') {
+            lines.push_back(source.substr(start, i - start));
+            if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') {
+                ++i;
+            }
+            start = i + 1;
+        }
+    }
+    lines.push_back(source.substr(start));
+
+    std::string folded;
+    size_t emptyLines = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        string_view line = lines[i];
+        const bool first = i == 0;
+        const bool last = i + 1 == lines.size();
+        if (!first) {
+            while (!line.empty() && isBlank(line.front())) {
+                line.remove_prefix(1);
+            }
+        }
+        if (!last) {
+            while (!line.empty() && isBlank(line.back())) {
+                line.remove_suffix(1);
+            }
+        }
+        if (!first && !last && line.empty()) {
+            ++emptyLines;
+            continue;
+        }
+        if (!first) {
+            folded.append(emptyLines == 0 ? size_t(1) : emptyLines, emptyLines == 0 ? ' ' : '\n');
+            emptyLines = 0;
+        }
+        folded.append(line);
+    }
+
+    std::string text;
+    text.reserve(folded.size());
+    for (size_t i = 0; i < folded.size(); ++i) {
+        text.push_back(folded[i]);
+        if (folded[i] == '\'' && i + 1 < folded.size() && folded[i + 1] == '\'') {
+            ++i;
+        }
+    }
+    return text;
+}
+
 QString where(fy_event* event) {
     const fy_mark* mark = fy_event_start_mark(event);
     if (mark == nullptr) {
@@ -215,6 +276,9 @@ size_t countNodes(const Value& value) {
 
 class ValueBuilder {
 public:
+    // `input`: the text the parser reads, which events point into.
+    explicit ValueBuilder(string_view input) : input_(input) {}
+
     // Consumes the event; an empty text means success.
     QString take(fy_event* event) {
         switch (event->type) {
@@ -283,8 +347,21 @@ private:
 
     QString scalar(fy_event* event) {
         fy_token* token = event->scalar.value;
-        const string_view text = tokenText(token);
-        const bool plain = fy_token_scalar_style(token) == FYSS_PLAIN;
+        const fy_scalar_style style = fy_token_scalar_style(token);
+        std::string singleQuoted;
+        if (style == FYSS_SINGLE_QUOTED) {
+            const fy_mark* start = fy_token_start_mark(token);
+            const fy_mark* end = fy_token_end_mark(token);
+            if (start == nullptr || end == nullptr || end->input_pos < start->input_pos ||
+                size_t(end->input_pos) > input_.size()) {
+                return QStringLiteral("a quoted text%1 cannot be read").arg(where(event));
+            }
+            singleQuoted = singleQuotedText(
+                input_.substr(size_t(start->input_pos), size_t(end->input_pos - start->input_pos)));
+        }
+        const string_view text =
+            style == FYSS_SINGLE_QUOTED ? string_view(singleQuoted) : tokenText(token);
+        const bool plain = style == FYSS_PLAIN;
         const string_view tag =
             event->scalar.tag != nullptr ? tokenText(event->scalar.tag) : string_view();
         Value value;
@@ -333,7 +410,7 @@ private:
         if (!top.hasKey) {
             if (!value.is_string()) {
                 return QStringLiteral("the map key %1%2 is not a text")
-                    .arg(qs(value.dump(-1, ' ', false, Value::error_handler_t::replace)), where(event));
+                    .arg(qs(jsonText(value)), where(event));
             }
             top.key = std::move(value.get_ref<std::string&>());
             top.hasKey = true;
@@ -423,6 +500,7 @@ private:
     int documents_ = 0;
     std::unordered_map<std::string, Anchored> anchors_;
     size_t aliasNodes_ = 0;
+    string_view input_;
 };
 
 QString parserError(fy_diag* diag) {
@@ -456,7 +534,7 @@ Result<Value> parse(string_view utf8) {
         return Result<Value>::failure(QStringLiteral("the YAML reader could not be set up"));
     }
 
-    ValueBuilder builder;
+    ValueBuilder builder(utf8);
     while (true) {
         EventPtr event(fy_parser_parse(parser.get()), EventDeleter{parser.get()});
         if (!event) {

@@ -147,13 +147,13 @@ TEST(SUtilsTest, TextFormWritesScalarsAsText) {
     EXPECT_EQ(SUtils::textForm(Value()), QStringLiteral("null"));
 }
 
-}  // namespace
-
 // A text of an answer that is not valid UTF-8 (a YAML escape can make one)
 // is written out with a replacement character instead of ending the program.
 TEST(SUtilsTest, TextFormOfAMapWithBrokenUtf8DoesNotThrow) {
-    const Value map{{"Titel", std::string("A\xbeB")}};
+    const Value map{{"Titel", std::string("A\xbe" "B")}};
     QString text;
     EXPECT_NO_THROW(text = SUtils::textForm(map));
     EXPECT_TRUE(text.contains(QStringLiteral("Titel"))) << text.toStdString();
 }
+
+}  // namespace

@@ -114,6 +114,34 @@ TEST(YamlConverterTest, KeepsQuotedAndBlockScalarsAsTexts) {
     }
 }
 
+// Single-quoted texts are read by the client itself (see yaml_converter.cpp):
+// doubled quotes, also in long runs, and the folding of line breaks.
+TEST(YamlConverterTest, ReadsSingleQuotedTextsWithQuotesAndLineBreaks) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"'a''b'", "a'b"},
+        {"''''", "'"},
+        {"'" + std::string(40, '\'') + "'", std::string(20, '\'')},
+        {"'''x'' ''y'''", "'x' 'y'"},
+        {"'  Rand  '", "  Rand  "},
+        {"'eins  \n   zwei'", "eins zwei"},
+        {"'eins\n\n  zwei'", "eins\nzwei"},
+        {"'eins\n\n \n  zwei'", "eins\n\nzwei"},
+        {"'eins\t\r\n  zwei'", "eins zwei"},
+        {"'eins\r  zwei'", "eins zwei"},
+        {"'eins\n  '", "eins "},
+        {"'\n  zwei'", " zwei"},
+        {"'es''s\n  ''ja'''", "es's 'ja'"},
+        {"'Jürgen ✓'", "Jürgen ✓"},
+    };
+    for (const auto& [yaml, expected] : cases) {
+        EXPECT_EQ(scalar(yaml), Value(expected)) << "scalar [" << yaml << "]";
+    }
+    // As a key, in a flow list and with an anchor.
+    const Result<Value> map = read("'k''1': ['x''y', &a 'z''''']\nk2: *a\n");
+    ASSERT_TRUE(map.ok()) << map.error().toStdString();
+    EXPECT_EQ(*map, Value::parse(R"({"k'1": ["x'y", "z''"], "k2": "z''"})"));
+}
+
 TEST(YamlConverterTest, ReadsNestedMapsAndListsInOrder) {
     const Result<Value> map = read(
         "Message-Type: event-list\n"
