@@ -10,6 +10,7 @@
 #include "ui/widgets/theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -77,5 +78,9 @@ int main(int argc, char** argv) {
     const int exitCode = QApplication::exec();
     window.reset();
     ControllerRegistry::instance().reset();
+    // Objects left to deleteLater (network managers with their thread among
+    // them) go now, before the toolkit's and the TLS library's global state
+    // is torn down under a thread that still runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return exitCode;
 }

@@ -33,7 +33,8 @@ QCoro::Task<int> CliApp::run() {
     RecordStore::setDefaultFolder(
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
     main_ = ControllerRegistry::instance().put(std::make_unique<MainController>(), true);
-    co_await main_->initController();
+    // Links handed over for the desktop client stay in their file for it.
+    co_await main_->initController(false);
     if (main_->storeOpenFailed) {
         std::cerr << main_->storeFailureText().toStdString() << std::endl;
         co_return CliStatus::kFailed;
@@ -47,14 +48,15 @@ QCoro::Task<int> CliApp::run() {
         }
         const CliOutput printed = co_await command->run(&session);
         if (args_.json) {
-            std::cout << printed.json.dump(2) << std::endl;
+            std::cout << jsonText(printed.json, 2) << std::endl;
         } else {
             std::cout << printed.text.toStdString() << std::flush;
         }
     } catch (const CliFailure& failure) {
         std::cerr << failure.text.toStdString() << std::endl;
         if (args_.json) {
-            std::cout << Value{{"error", str(failure.text)}, {"exit_status", failure.code}}.dump(2)
+            std::cout << jsonText(
+                             Value{{"error", str(failure.text)}, {"exit_status", failure.code}}, 2)
                       << std::endl;
         }
         status = failure.code;

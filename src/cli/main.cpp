@@ -7,6 +7,7 @@
 #include "core/utils/process_hardening.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
@@ -50,5 +51,9 @@ int main(int argc, char** argv) {
     const int exitCode = QCoreApplication::exec();
     cli.reset();
     ControllerRegistry::instance().reset();
+    // Objects left to deleteLater (network managers with their thread among
+    // them) go now, before the toolkit's and the TLS library's global state
+    // is torn down under a thread that still runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return exitCode;
 }

@@ -26,5 +26,9 @@ CliRun runCli(const QString& dataDir, QStringList arguments, const QString& inpu
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
+    if (process.exitStatus() == QProcess::CrashExit) {
+        // On Unix the exit code of a crash is the signal's number.
+        run.err += QStringLiteral("\n[crashed, signal %1]").arg(process.exitCode());
+    }
     return run;
 }

@@ -33,7 +33,7 @@ std::shared_ptr<Wallet> MainController::currentWallet() {
     return controller != nullptr ? controller->wallet : nullptr;
 }
 
-QCoro::Task<> MainController::initController() {
+QCoro::Task<> MainController::initController(bool watchLinks) {
     PathProvider pathProvider;
     appDataPath = pathProvider.getAppDataPath();
     Log::d(tag_, QStringLiteral("initController() -> appDataPath: ") +
@@ -57,8 +57,11 @@ QCoro::Task<> MainController::initController() {
 
     _initWsController();
     lockFileCreate();
-    uniLinkListener = ControllerRegistry::instance().put(std::make_unique<UniLinkListener>(), true);
-    uniLinkListener->initListener();
+    if (watchLinks) {
+        uniLinkListener =
+            ControllerRegistry::instance().put(std::make_unique<UniLinkListener>(), true);
+        uniLinkListener->initListener();
+    }
     co_return;
 }
 

@@ -37,8 +37,10 @@ public:
     // The registered instance's current profile; null when there is none.
     [[nodiscard]] static std::shared_ptr<Wallet> currentWallet();
 
-    // The start-up sequence: data folder, stores, settings, lock file.
-    QCoro::Task<> initController();
+    // The start-up sequence: data folder, stores, settings, lock file and,
+    // with `watchLinks`, the listener for links handed over by the launcher
+    // (only a program that can redeem them may take them out of the file).
+    QCoro::Task<> initController(bool watchLinks = true);
     // Opens the profile store and then the settings store.
     void initBoxen();
 

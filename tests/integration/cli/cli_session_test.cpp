@@ -286,12 +286,30 @@ TEST_F(CliSessionTest, FailuresEndWithTheirExitStatus) {
     const CliRun incomplete =
         cli({QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("vorschlaege"),
              QStringLiteral("1=0"), QStringLiteral("2=1")});
-    EXPECT_EQ(incomplete.exitCode, 2);
+    EXPECT_EQ(incomplete.exitCode, 2) << incomplete.err.toStdString();
     EXPECT_TRUE(incomplete.err.contains(QStringLiteral("nicht vollständig")));
     EXPECT_EQ(ballotCount(), ballotsBefore);
     cliOk({QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("vorschlaege"),
            QStringLiteral("1=0"), QStringLiteral("2=1"), QStringLiteral("--yes")});
     EXPECT_EQ(ballotCount(), ballotsBefore + 1);
+}
+
+// A link handed over for the desktop client waits in its file: the command
+// line cannot redeem it and must not take it out.
+TEST_F(CliSessionTest, LeavesALinkForTheDesktopClientInItsFile) {
+    createProfile(QStringLiteral("Clara"));
+    const QByteArray link = "trelvo://open?c=JMTR-K4W4-5M95%40mv2025.alpha";
+    QFile handOver(dataDir_.path() + QStringLiteral("/uniLink"));
+    ASSERT_TRUE(handOver.open(QIODevice::WriteOnly));
+    handOver.write(link);
+    handOver.close();
+
+    // Waiting for the server gives a listener every chance to read the file.
+    cliOk({QStringLiteral("connect"), kBeta});
+    cliOk({QStringLiteral("--json"), QStringLiteral("events"), kBeta});
+
+    ASSERT_TRUE(handOver.open(QIODevice::ReadOnly));
+    EXPECT_EQ(handOver.readAll().toStdString(), link.toStdString());
 }
 
 }  // namespace
