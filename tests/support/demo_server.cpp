@@ -133,6 +133,18 @@ bool DemoServer::injectFault(const Fault& fault) const {
     return answer.is_array();
 }
 
+bool DemoServer::publishUpdate(const QString& revision, const QString& filename,
+                               const QString& dir) const {
+    Value body{{"revision", text(revision)}};
+    if (!filename.isEmpty()) {
+        body["filename"] = text(filename);
+    }
+    if (!dir.isEmpty()) {
+        body["dir"] = text(dir);
+    }
+    return _admin("POST", QStringLiteral("update"), body).is_object();
+}
+
 bool DemoServer::clearFaults() const {
     return _admin("DELETE", QStringLiteral("faults")).is_array();
 }

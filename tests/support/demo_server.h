@@ -70,6 +70,10 @@ public:
         int delayMs = 20000;
     };
     bool injectFault(const Fault& fault) const;
+    // Publishes a program revision in the update index; the package's file
+    // name and folder stay as they were when not given.
+    bool publishUpdate(const QString& revision, const QString& filename = {},
+                       const QString& dir = {}) const;
     bool clearFaults() const;
 
     // What the server holds (JSON lists of the admin interface).

@@ -2,6 +2,7 @@
 // controller in the test has used or still holds: its start, its end by a
 // signal, a link handed over by a second start, and its update check.
 
+#include "support/client_process.h"
 #include "core/controller/main_controller.h"
 #include "core/storage/app_box.h"
 #include "core/storage/record_store.h"
@@ -10,12 +11,10 @@
 #include "support/log_capture.h"
 #include "support/print_qstring.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
@@ -25,60 +24,15 @@
 
 namespace {
 
+const QString kClient = QStringLiteral(TRELVO_CLIENT);
 const QString kFirstScreen = QStringLiteral("first screen: ");
-
-// A trelvo-client process on the test's data folder, offscreen, with its log
-// (standard output and error) collected as it runs.
-class ClientProcess {
-public:
-    ClientProcess(const QString& dataDir, const DemoServer* demo,
-                  const QStringList& arguments = {}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TRELVO_DATA_DIR"), dataDir);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        if (demo != nullptr) {
-            env.insert(QStringLiteral("TRELVO_CA_FILE"), demo->caFile());
-            env.insert(QStringLiteral("TRELVO_SERVER_LIST"), demo->serverListFile());
-            env.insert(QStringLiteral("TRELVO_UPDATE_URL"), demo->updateUrl());
-        }
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(TRELVO_CLIENT), arguments);
-    }
-    ~ClientProcess() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-    ClientProcess(const ClientProcess&) = delete;
-    ClientProcess& operator=(const ClientProcess&) = delete;
-
-    // Reads the log until it holds `text` or 30 seconds passed.
-    bool waitForLog(const QString& text) {
-        QDeadlineTimer deadline(30000);
-        while (!log.contains(text) && !deadline.hasExpired()) {
-            process.waitForReadyRead(100);
-            log += QString::fromUtf8(process.readAll());
-        }
-        return log.contains(text);
-    }
-    bool finish() {
-        const bool finished = process.waitForFinished(30000);
-        log += QString::fromUtf8(process.readAll());
-        return finished;
-    }
-
-    QProcess process;
-    QString log;
-};
 
 class StartUp : public DataFolderTest {
 protected:
     // Runs the desktop client on the test's data folder until it has shown
     // its first screen, then ends it; yields what it logged.
     QString runSecondInstance() {
-        ClientProcess client(dataDir.path(), nullptr);
+        ClientProcess client(kClient, dataDir.path(), nullptr);
         EXPECT_TRUE(client.waitForLog(kFirstScreen)) << client.log.toStdString();
         client.process.kill();
         client.finish();
@@ -134,7 +88,7 @@ TEST_F(StartUp, TerminationSignalsEndTheClientLikeClosingTheWindow) {
     }
     for (const auto& sent : signalsToSend) {
         SCOPED_TRACE(sent.name);
-        ClientProcess client(dataDir.path(), nullptr);
+        ClientProcess client(kClient, dataDir.path(), nullptr);
         ASSERT_TRUE(client.waitForLog(kFirstScreen)) << client.log.toStdString();
         EXPECT_TRUE(client.waitForLog(QStringLiteral("didChangeAppLifecycleState: resumed")))
             << client.log.toStdString();
@@ -171,13 +125,13 @@ protected:
 // A second start with a link hands it to the running client and ends at once;
 // the running client takes it into its code field and empties the file.
 TEST_F(WithDemoServer, LinkGoesToTheRunningClient) {
-    ClientProcess first(dataDir.path(), &demo);
+    ClientProcess first(kClient, dataDir.path(), &demo);
     ASSERT_TRUE(first.waitForLog(QStringLiteral("first screen: IndexPage")))
         << first.log.toStdString();
 
     QElapsedTimer clock;
     clock.start();
-    ClientProcess launcher(dataDir.path(), &demo,
+    ClientProcess launcher(kClient, dataDir.path(), &demo,
                            {QStringLiteral("trelvo://open?c=JMTR-K4W4-5M95%40mv2025.alpha")});
     ASSERT_TRUE(launcher.finish());
     std::cout << "the launcher ended after " << clock.elapsed() << " ms\n";
@@ -197,7 +151,8 @@ TEST_F(WithDemoServer, LinkGoesToTheRunningClient) {
 
 // With no client running, a start with a link takes the link up itself.
 TEST_F(WithDemoServer, LinkStartsTheClientWhenNoneRuns) {
-    ClientProcess client(dataDir.path(), &demo, {QStringLiteral("JMTR-K4W4-5M95@mv2025.alpha")});
+    ClientProcess client(kClient, dataDir.path(), &demo,
+                         {QStringLiteral("JMTR-K4W4-5M95@mv2025.alpha")});
     ASSERT_TRUE(
         client.waitForLog(QStringLiteral("onUniLink: {shortCode: [redacted, 27 characters]}")))
         << client.log.toStdString();
@@ -207,7 +162,7 @@ TEST_F(WithDemoServer, LinkStartsTheClientWhenNoneRuns) {
 
 // A link that is not ASCII is refused before anything is written or started.
 TEST_F(StartUp, UnreadableLinkIsRefused) {
-    ClientProcess client(dataDir.path(), nullptr, {QStringLiteral("trelvo://open?c=Ä")});
+    ClientProcess client(kClient, dataDir.path(), nullptr, {QStringLiteral("trelvo://open?c=Ä")});
     ASSERT_TRUE(client.finish());
     EXPECT_EQ(client.process.exitCode(), 2) << client.log.toStdString();
     EXPECT_TRUE(client.log.contains(QStringLiteral("the link cannot be read")))
@@ -228,12 +183,8 @@ TEST_F(WithDemoServer, UpdateCheckAsksTheUpdateIndex) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.published.toStdString());
-        const Value body{{"revision", c.published.toStdString()}};
-        ASSERT_EQ(demo.request("POST", demo.baseUrl() + QStringLiteral("/admin/update"),
-                               QByteArray::fromStdString(body.dump()))
-                      .status,
-                  200);
-        ClientProcess client(dataDir.path(), &demo);
+        ASSERT_TRUE(demo.publishUpdate(c.published));
+        ClientProcess client(kClient, dataDir.path(), &demo);
         EXPECT_TRUE(client.waitForLog(QString::fromLatin1(c.expected))) << client.log.toStdString();
         EXPECT_TRUE(client.log.contains(QStringLiteral("check; App-Revision: ") + c.published));
         client.process.terminate();

@@ -2,14 +2,13 @@
 // `make install` puts them: the desktop entry, the icons and the metainfo
 // pass the desktop's own validators, and the installed client starts.
 
+#include "support/client_process.h"
 #include "support/print_qstring.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -101,25 +100,14 @@ TEST_F(Installed, DesktopEntryAndMetainfoPassTheValidators) {
 
 TEST_F(Installed, InstalledClientStartsAndFindsItsImages) {
     QTemporaryDir dataDir;
-    QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TRELVO_DATA_DIR"), dataDir.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    client.setProcessEnvironment(env);
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(path(QStringLiteral("bin/trelvo-client")), {});
-    QString log;
-    QDeadlineTimer deadline(30000);
-    while (!log.contains(QStringLiteral("first screen: ")) && !deadline.hasExpired()) {
-        client.waitForReadyRead(100);
-        log += QString::fromUtf8(client.readAll());
-    }
-    client.terminate();
-    EXPECT_TRUE(client.waitForFinished(30000));
-    log += QString::fromUtf8(client.readAll());
-    EXPECT_TRUE(log.contains(QStringLiteral("first screen: IndexPage"))) << log.toStdString();
-    EXPECT_FALSE(log.contains(QStringLiteral("images are missing"))) << log.toStdString();
-    EXPECT_EQ(client.exitCode(), 0);
+    ClientProcess client(path(QStringLiteral("bin/trelvo-client")), dataDir.path(), nullptr);
+    EXPECT_TRUE(client.waitForLog(QStringLiteral("first screen: IndexPage")))
+        << client.log.toStdString();
+    client.process.terminate();
+    EXPECT_TRUE(client.finish());
+    EXPECT_FALSE(client.log.contains(QStringLiteral("images are missing")))
+        << client.log.toStdString();
+    EXPECT_EQ(client.process.exitCode(), 0);
 }
 
 }  // namespace

@@ -29,13 +29,6 @@ protected:
     }
     void TearDown() override { QCoreApplication::setApplicationVersion(installedBefore_); }
 
-    bool publish(const QString& revision) const {
-        const Value body{{"revision", revision.toStdString()}};
-        return demo.request("POST", demo.baseUrl() + QStringLiteral("/admin/update"),
-                            QByteArray::fromStdString(body.dump()))
-                   .status == 200;
-    }
-
     DemoServer demo;
     ScopedEnv caFile{"TRELVO_CA_FILE", demo.caFile().toUtf8()};
     ScopedEnv updateUrl{"TRELVO_UPDATE_URL", demo.updateUrl().toUtf8()};
@@ -63,7 +56,7 @@ TEST_F(UpdateCheck, ComparesTheInstalledRevisionWithTheIndex) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.installed) + " against " + c.available);
         QCoreApplication::setApplicationVersion(QString::fromUtf8(c.installed));
-        ASSERT_TRUE(publish(QString::fromUtf8(c.available)));
+        ASSERT_TRUE(demo.publishUpdate(QString::fromUtf8(c.available)));
         LogCapture log;
         EXPECT_EQ(QCoro::waitFor(CheckForUpdate::check()), c.newer);
         EXPECT_TRUE(

@@ -86,6 +86,20 @@ protected:
         return nullptr;
     }
 
+    // Whether the top page shows a label with exactly this text.
+    [[nodiscard]] bool labelShown(const QString& text) const {
+        Page* top = nav()->top();
+        if (top == nullptr) {
+            return false;
+        }
+        for (QLabel* label : top->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(top) && label->text() == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     static void type(TextFieldWidget* field, const QString& text) {
         field->lineEdit()->selectAll();
         QTest::keyClicks(field->lineEdit(), text);
@@ -137,19 +151,7 @@ TEST_F(ClientWindowTest, NewProfileLockUnlockRedeemAndClose) {
 
     type(shown<TextFieldWidget>(QStringLiteral("passwordField")), QStringLiteral("falsch"));
     QTest::mouseClick(shown(QStringLiteral("submitButton")), Qt::LeftButton);
-    const auto wrongShown = [this] {
-        Page* top = nav()->top();
-        if (top == nullptr) {
-            return false;
-        }
-        for (QLabel* label : top->findChildren<QLabel*>()) {
-            if (label->isVisibleTo(top) && label->text() == QStringLiteral("Passwort falsch")) {
-                return true;
-            }
-        }
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(wrongShown(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(labelShown(QStringLiteral("Passwort falsch")), 10000);
     EXPECT_EQ(main->wallet, nullptr);
     type(shown<TextFieldWidget>(QStringLiteral("passwordField")), QStringLiteral("Geheim-2026"));
     QTest::mouseClick(shown(QStringLiteral("submitButton")), Qt::LeftButton);
@@ -184,15 +186,7 @@ TEST_F(ClientWindowTest, NewProfileLockUnlockRedeemAndClose) {
     QTRY_VERIFY_WITH_TIMEOUT(topName() == QStringLiteral("VotingListPage"), 20000);
     nav()->top()->appBar()->backButton()->click();
     QTRY_COMPARE(topName(), QStringLiteral("IndexPage"));
-    const auto eventShown = [this](const QString& title) {
-        for (QLabel* label : nav()->top()->findChildren<QLabel*>()) {
-            if (label->isVisibleTo(nav()->top()) && label->text() == title) {
-                return true;
-            }
-        }
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(eventShown(QStringLiteral("Mitgliederversammlung 2025")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(labelShown(QStringLiteral("Mitgliederversammlung 2025")), 20000);
 
     // Closing the window removes the data folder's lock file.
     const QString lockFile = dataDir.path() + QStringLiteral("/app.lock");
@@ -218,12 +212,7 @@ TEST(ClientWindowStart, UpdateCardShowsForANewerRevisionOnly) {
     } cases[] = {{"1.4.3r", true}, {"1.4.2r", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.published);
-        const Value body{{"revision", c.published}};
-        ASSERT_EQ(server
-                      .request("POST", server.baseUrl() + QStringLiteral("/admin/update"),
-                               QByteArray::fromStdString(body.dump()))
-                      .status,
-                  200);
+        ASSERT_TRUE(server.publishUpdate(QString::fromLatin1(c.published)));
         QTemporaryDir dataDir;
         const ScopedEnv dataEnv("TRELVO_DATA_DIR", dataDir.path().toUtf8());
         LogCapture log;

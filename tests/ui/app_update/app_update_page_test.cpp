@@ -125,11 +125,8 @@ TEST_F(AppInfoPage, ShowsBothRevisionsAndAsksAgainOnRequest) {
         EXPECT_EQ(platform.openedUrls, QStringList{download});
     }
 
-    const Value body{{"revision", "0.2.0r"}, {"filename", "c.tgz"}, {"dir", "/pub/"}};
-    ASSERT_EQ(demo.request("POST", demo.baseUrl() + QStringLiteral("/admin/update"),
-                           QByteArray::fromStdString(body.dump()))
-                  .status,
-              200);
+    ASSERT_TRUE(demo.publishUpdate(QStringLiteral("0.2.0r"), QStringLiteral("c.tgz"),
+                                   QStringLiteral("/pub/")));
     pressCheck();
     ASSERT_TRUE(waitForAvailable(QStringLiteral("0.2.0r")));
     EXPECT_EQ(value("Available App URL"),
