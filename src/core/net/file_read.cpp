@@ -2,6 +2,7 @@
 
 #include "core/net/http_provider.h"
 #include "core/utils/log.h"
+#include "core/utils/redacted_code.h"
 
 #include <QUrl>
 
@@ -36,7 +37,8 @@ QCoro::Task<FileRead::Outcome> FileRead::download(QString url, std::chrono::mill
     if (*reply.statusCode == 200) {
         co_return Outcome{200, body};
     }
-    Log::e(kTag, QStringLiteral("HttpError: ") + body);
+    // An error page can be anything up to the size limit: described, not shown.
+    Log::e(kTag, QStringLiteral("HttpError: ") + redactedText(body));
     Log::e(kTag,
            QStringLiteral("HttpError: content-type: ") + QString::fromLatin1(reply.contentType));
     Log::e(kTag, QStringLiteral("HttpError: %1").arg(*reply.statusCode));

@@ -98,10 +98,16 @@ TEST_F(UpdateCheck, AnIndexThatCannotBeHadMeansNoUpdate) {
 }
 
 TEST_F(UpdateCheck, FileReadReportsStatusAndBodyOrTheMissingAnswer) {
+    LogCapture errorPage;
     FileRead::Outcome missing =
         QCoro::waitFor(FileRead::download(demo.baseUrl() + QStringLiteral("/nothing")));
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.text, QStringLiteral("Not found\n"));
+    // The error page is described in the log, not copied into it.
+    EXPECT_TRUE(errorPage.contains(
+        QStringLiteral("HttpError: [text of 10 characters, first line break at 9]")))
+        << errorPage.all().toStdString();
+    EXPECT_FALSE(errorPage.contains(QStringLiteral("Not found")));
 
     // A server that never answers is given up after the time limit, which
     // the update check leaves at that of any GET.
