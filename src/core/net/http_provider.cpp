@@ -148,7 +148,11 @@ QCoro::Task<HttpReply> HttpProvider::_finish(QNetworkReply* started) {
     // The network thread fills the reply's buffer only this far ahead of what
     // was taken, so that it cannot gather an oversize answer before the abort.
     reply->setReadBufferSize(256 * 1024);
+    // Room for the largest body allowed, so that it never moves while it
+    // grows (a grown copy beside the old one would double the peak); only
+    // the pages written to take memory.
     QByteArray body;
+    body.reserve(bodyLimit_);
     qint64 announced = -1;
     bool tooLarge = false;
     const auto stopReading = [&tooLarge, &body, raw = reply.get()] {
@@ -161,11 +165,12 @@ QCoro::Task<HttpReply> HttpProvider::_finish(QNetworkReply* started) {
         if (tooLarge || !reply->isOpen()) {
             return;
         }
-        body += reply->readAll();
-        seen = body.size();
+        seen = body.size() + reply->bytesAvailable();
         if (seen > bodyLimit_) {
             stopReading();
+            return;
         }
+        body += reply->readAll();
     };
     const QMetaObject::Connection headersRead =
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
@@ -196,6 +201,7 @@ QCoro::Task<HttpReply> HttpProvider::_finish(QNetworkReply* started) {
         result.statusText = tooLargeText(bodyLimit_);
         co_return result;
     }
+    body.squeeze();
     result.body = std::move(body);
     result.contentType = reply->rawHeader("content-type");
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
