@@ -20,8 +20,10 @@ Log::Sink& sink() {
 
 // Control characters from outside (server answers, file contents, organiser
 // texts) must not move the cursor, recolour or clear the terminal: each one
-// becomes a visible "\xNN" (C1 controls "\u00NN"). Line breaks and tabs stay;
-// a line break is split into console lines below.
+// becomes a visible "\xNN" (C1 controls "\u00NN"). So do the direction marks
+// and overrides, which would show a line in another order than it was
+// written, and the Unicode line and paragraph separators. Line breaks and
+// tabs stay; a line break is split into console lines below.
 QString escapedControls(const QString& text) {
     QString escaped;
     escaped.reserve(text.size());
@@ -31,7 +33,8 @@ QString escapedControls(const QString& text) {
             escaped += c;
         } else if (code < 0x20 || code == 0x7f) {
             escaped += QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'));
-        } else if (code >= 0x80 && code <= 0x9f) {
+        } else if ((code >= 0x80 && code <= 0x9f) || code == 0x200e || code == 0x200f ||
+                   (code >= 0x2028 && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069)) {
             escaped += QStringLiteral("\\u%1").arg(int(code), 4, 16, QLatin1Char('0'));
         } else {
             escaped += c;

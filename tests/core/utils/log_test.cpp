@@ -47,6 +47,10 @@ TEST(Log, ControlCharactersFromOutsideAreShownNotObeyed) {
         // C1 controls: CSI and OSC in their single-character form.
         {QString(QChar(0x9b)) + QStringLiteral("2J") + QChar(0x9d) + QChar(0x80),
          {"t:  \\u009b2J\\u009d\\u0080"}},
+        // Direction overrides and isolates, marks, Unicode line separators.
+        {QStringLiteral("Ja") + QChar(0x202e) + QStringLiteral("nieN") + QChar(0x202c) +
+             QChar(0x2067) + QChar(0x200f) + QChar(0x2028),
+         {"t:  Ja\\u202enieN\\u202c\\u2067\\u200f\\u2028"}},
         // Tabs and line breaks keep their meaning; printable non-ASCII stays.
         {QStringLiteral("a\tb\nä\u00a0"), {"t:  a\tb", "\xc3\xa4\xc2\xa0"}},
     };
