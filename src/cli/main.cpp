@@ -50,10 +50,6 @@ int main(int argc, char** argv) {
     });
     const int exitCode = QCoreApplication::exec();
     cli.reset();
-    ControllerRegistry::instance().reset();
-    // Objects left to deleteLater (network managers with their thread among
-    // them) go now, before the toolkit's and the TLS library's global state
-    // is torn down under a thread that still runs.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ControllerRegistry::instance().endProgram();
     return exitCode;
 }

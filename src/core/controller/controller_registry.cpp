@@ -1,5 +1,8 @@
 #include "core/controller/controller_registry.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 ControllerRegistry& ControllerRegistry::instance() {
     static ControllerRegistry registry;
     return registry;
@@ -31,4 +34,9 @@ void ControllerRegistry::reset() {
     Entries old;
     old.swap(entries_);
     old.clear();
+}
+
+void ControllerRegistry::endProgram() {
+    reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
