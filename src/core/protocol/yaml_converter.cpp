@@ -1,5 +1,7 @@
 #include "core/protocol/yaml_converter.h"
 
+#include "core/protocol/yaml_scalar_text.h"
+
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
 
@@ -195,67 +197,6 @@ string_view tokenText(fy_token* token) {
     return text == nullptr ? string_view() : string_view(text, length);
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// The value of a single-quoted scalar from its source text between the
-// quotes: "''" is a quote, and line breaks fold as in every flow scalar (one
-// break is a blank, each further one a line break; blanks around breaks
-// go). Read here because the library loses a buffer on each such scalar with
-// a run of doubled quotes.
-std::string singleQuotedText(string_view source) {
-    std::vector<string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < source.size(); ++i) {
-        if (source[i] == '\n' || source[i] == '\r') {
-            lines.push_back(source.substr(start, i - start));
-            if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') {
-                ++i;
-            }
-            start = i + 1;
-        }
-    }
-    lines.push_back(source.substr(start));
-
-    std::string folded;
-    size_t emptyLines = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        string_view line = lines[i];
-        const bool first = i == 0;
-        const bool last = i + 1 == lines.size();
-        if (!first) {
-            while (!line.empty() && isBlank(line.front())) {
-                line.remove_prefix(1);
-            }
-        }
-        if (!last) {
-            while (!line.empty() && isBlank(line.back())) {
-                line.remove_suffix(1);
-            }
-        }
-        if (!first && !last && line.empty()) {
-            ++emptyLines;
-            continue;
-        }
-        if (!first) {
-            folded.append(emptyLines == 0 ? size_t(1) : emptyLines, emptyLines == 0 ? ' ' : '\n');
-            emptyLines = 0;
-        }
-        folded.append(line);
-    }
-
-    std::string text;
-    text.reserve(folded.size());
-    for (size_t i = 0; i < folded.size(); ++i) {
-        text.push_back(folded[i]);
-        if (folded[i] == '\'' && i + 1 < folded.size() && folded[i + 1] == '\'') {
-            ++i;
-        }
-    }
-    return text;
-}
-
 QString where(fy_event* event) {
     const fy_mark* mark = fy_event_start_mark(event);
     if (mark == nullptr) {
@@ -345,22 +286,53 @@ private:
         return put(std::move(frame.value), event);
     }
 
+    // The source of a scalar as the library marks it: between the quotes,
+    // or a block scalar's lines after its header.
+    std::optional<string_view> sourceOf(fy_token* token) const {
+        const fy_mark* start = fy_token_start_mark(token);
+        const fy_mark* end = fy_token_end_mark(token);
+        if (start == nullptr || end == nullptr ||
+            end->input_pos < start->input_pos || size_t(end->input_pos) > input_.size()) {
+            return std::nullopt;
+        }
+        return input_.substr(size_t(start->input_pos), size_t(end->input_pos - start->input_pos));
+    }
+
+    // The line that ends just before `source` starts (a block scalar's
+    // header), without its line break; empty when none ends there.
+    string_view headerLineBefore(string_view source) const {
+        size_t end = size_t(source.data() - input_.data());
+        if (end == 0 || (input_[end - 1] != '\n' && input_[end - 1] != '\r')) {
+            return {};
+        }
+        --end;
+        if (input_[end] == '\n' && end > 0 && input_[end - 1] == '\r') {
+            --end;
+        }
+        size_t from = end;
+        while (from > 0 && input_[from - 1] != '\n' && input_[from - 1] != '\r') {
+            --from;
+        }
+        return input_.substr(from, end - from);
+    }
+
     QString scalar(fy_event* event) {
         fy_token* token = event->scalar.value;
         const fy_scalar_style style = fy_token_scalar_style(token);
-        std::string singleQuoted;
-        if (style == FYSS_SINGLE_QUOTED) {
-            const fy_mark* start = fy_token_start_mark(token);
-            const fy_mark* end = fy_token_end_mark(token);
-            if (start == nullptr || end == nullptr || end->input_pos < start->input_pos ||
-                size_t(end->input_pos) > input_.size()) {
-                return QStringLiteral("a quoted text%1 cannot be read").arg(where(event));
+        std::optional<std::string> ownText;
+        if (style == FYSS_SINGLE_QUOTED || style == FYSS_LITERAL || style == FYSS_FOLDED) {
+            const std::optional<string_view> source = sourceOf(token);
+            if (!source) {
+                return QStringLiteral("a text%1 cannot be read").arg(where(event));
             }
-            singleQuoted = singleQuotedText(
-                input_.substr(size_t(start->input_pos), size_t(end->input_pos - start->input_pos)));
+            if (style == FYSS_SINGLE_QUOTED) {
+                ownText = YamlScalarText::singleQuoted(*source);
+            } else {
+                ownText = YamlScalarText::block(style == FYSS_LITERAL, headerLineBefore(*source),
+                                                *source);
+            }
         }
-        const string_view text =
-            style == FYSS_SINGLE_QUOTED ? string_view(singleQuoted) : tokenText(token);
+        const string_view text = ownText ? string_view(*ownText) : tokenText(token);
         const bool plain = style == FYSS_PLAIN;
         const string_view tag =
             event->scalar.tag != nullptr ? tokenText(event->scalar.tag) : string_view();
@@ -566,6 +538,18 @@ Result<Value> YamlConverter::_toMap(string_view utf8) {
     // ("%\xff"), so such text never reaches it.
     if (!QByteArrayView(utf8.data(), qsizetype(utf8.size())).isValidUtf8()) {
         return Result<Value>::failure(QStringLiteral("the text is not UTF-8"));
+    }
+    // YAML allows no control characters but tab and line breaks, and libfyaml
+    // can fail on them at the very end, when it frees its parser (a NUL after
+    // a tab in an explicit key writes through a null pointer).
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+            return Result<Value>::failure(
+                QStringLiteral("the text holds the control character U+%1 at byte %2")
+                    .arg(byte, 4, 16, QLatin1Char('0'))
+                    .arg(i));
+        }
     }
     Result<Value> parsed = parse(utf8);
     if (!parsed.ok()) {

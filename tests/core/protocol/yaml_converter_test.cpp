@@ -142,6 +142,40 @@ TEST(YamlConverterTest, ReadsSingleQuotedTextsWithQuotesAndLineBreaks) {
     EXPECT_EQ(*map, Value::parse(R"({"k'1": ["x'y", "z''"], "k2": "z''"})"));
 }
 
+// Literal and folded block texts are read by the client itself too (see
+// yaml_scalar_text.h): indentation, folding, chomping, line ends.
+TEST(YamlConverterTest, ReadsBlockTexts) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"v: |\n  eins\n   zwei\n\n  drei\n", "eins\n zwei\n\ndrei\n"},
+        {"v: |-\n  eins\n\n\n", "eins"},
+        {"v: |+\n  eins\n\n\n", "eins\n\n\n"},
+        {"v: |+  # bleibt\n  eins\n\n  \nw: 1\n", "eins\n\n\n"},
+        {"v: |\n\n  eins\n", "\neins\n"},
+        {"v: |\n  eins  \n   \n", "eins  \n \n"},
+        {"v: |\r\n  eins\r\n  zwei\r\n", "eins\nzwei\n"},
+        {"v: |\n  eins", "eins\n"},
+        {"v: |\nw: 1\n", ""},
+        {"v: >\n  eins\n  zwei\n\n  drei\n   vier\n  fünf\n", "eins zwei\ndrei\n vier\nfünf\n"},
+        {"v: >-\n  eins\n\n\n  zwei\n", "eins\n\nzwei"},
+        {"v: >\n\n  eins\n  zwei\n", "\neins zwei\n"},
+        {"v: >2\n   eins\n  zwei\n", " eins\nzwei\n"},
+    };
+    for (const auto& [yaml, expected] : cases) {
+        const Result<Value> parsed = read(yaml);
+        ASSERT_TRUE(parsed.ok()) << yaml << ": " << parsed.error().toStdString();
+        const Value value = parsed->value("v", Value("<missing>"));
+        EXPECT_EQ(value, Value(expected)) << "block [" << yaml << "]";
+    }
+    // In a list; a last line with more blanks than the indentation is text.
+    const Result<Value> listed = read("- |\n  eins\n\n  \n- |\n  zwei\n\n   ");
+    ASSERT_TRUE(listed.ok()) << listed.error().toStdString();
+    EXPECT_EQ(*listed, Value::array({"eins\n", "zwei\n\n \n"}));
+    // A text indented no further than its key, with trailing empty lines,
+    // made the library lose a buffer (the sanitized run of these tests
+    // checks for leaks).
+    EXPECT_TRUE(read("v:\n w: |\n c\n\n\n\n\n\n\n  ").ok());
+}
+
 TEST(YamlConverterTest, ReadsNestedMapsAndListsInOrder) {
     const Result<Value> map = read(
         "Message-Type: event-list\n"
@@ -231,10 +265,19 @@ TEST(YamlConverterTest, RejectsWhatHasNoPlainValue) {
     }
 }
 
-TEST(YamlConverterTest, RefusesTextThatIsNotUtf8) {
+TEST(YamlConverterTest, RefusesTextThatIsNotUtf8OrHoldsControlCharacters) {
     // A directive with such bytes used to keep the reader busy for ever.
     EXPECT_FALSE(read("%\xff\n").ok());
     EXPECT_FALSE(read("%:\xff\xff\xff\xff ~\nb: true\n").ok());
+    // A NUL after a tab in an explicit key made the library write through a
+    // null pointer when the reader ended.
+    const Result<Value> nul = read(std::string("? 1:\t\0\0", 8));
+    ASSERT_FALSE(nul.ok());
+    EXPECT_EQ(nul.error(), QStringLiteral("the text holds the control character U+0000 at byte 5"));
+    EXPECT_FALSE(read("a: \x01\n").ok());
+    EXPECT_FALSE(read("a: \x1b[31m\n").ok());
+    // Tabs and every kind of line break stay allowed.
+    EXPECT_TRUE(read("a:\t1\r\nb: \"x\ty\"\rc: 2\n").ok());
 }
 
 TEST(YamlConverterTest, RejectsAliasBombs) {
