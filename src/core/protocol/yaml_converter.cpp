@@ -291,8 +291,8 @@ private:
     std::optional<string_view> sourceOf(fy_token* token) const {
         const fy_mark* start = fy_token_start_mark(token);
         const fy_mark* end = fy_token_end_mark(token);
-        if (start == nullptr || end == nullptr ||
-            end->input_pos < start->input_pos || size_t(end->input_pos) > input_.size()) {
+        if (start == nullptr || end == nullptr || end->input_pos < start->input_pos ||
+            size_t(end->input_pos) > input_.size()) {
             return std::nullopt;
         }
         return input_.substr(size_t(start->input_pos), size_t(end->input_pos - start->input_pos));
