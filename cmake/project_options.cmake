@@ -18,9 +18,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(trelvo_options INTERFACE -Wno-unused-command-line-argument)
   endif()
   if(TRELVO_WERROR)
-    # GCC 12 reports false maybe-uninitialized warnings inside std::optional
-    # of Qt types; they stay warnings.
-    target_compile_options(trelvo_options INTERFACE -Werror -Wno-error=maybe-uninitialized)
+    target_compile_options(trelvo_options INTERFACE -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC 12 reports false maybe-uninitialized warnings inside std::optional
+      # of Qt types; they stay warnings. Clang knows no such warning.
+      target_compile_options(trelvo_options INTERFACE -Wno-error=maybe-uninitialized)
+    endif()
   endif()
   if(TRELVO_SANITIZE)
     target_compile_options(trelvo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
