@@ -522,6 +522,46 @@ Result<Value> parse(string_view utf8) {
     return std::move(builder).result();
 }
 
+bool isBlankOrBreak(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// libfyaml frees a key twice when, inside an explicit key ("? "), a value
+// indicator is followed by a tab and then by an indicator ("? a :\t|"); its
+// parser is broken from then on. The check is lexical, so it may also refuse
+// such a shape inside a text, but only in a document that has a "? " too.
+// Returns the byte of the value indicator.
+std::optional<size_t> tabBeforeIndicatorNearExplicitKey(string_view text) {
+    bool mayHaveExplicitKey = false;
+    for (size_t i = 0; i < text.size() && !mayHaveExplicitKey; ++i) {
+        mayHaveExplicitKey =
+            text[i] == '?' && (i + 1 == text.size() || isBlankOrBreak(text[i + 1]));
+    }
+    if (!mayHaveExplicitKey) {
+        return std::nullopt;
+    }
+    for (size_t colon = text.find(':'); colon != string_view::npos;
+         colon = text.find(':', colon + 1)) {
+        size_t next = colon + 1;
+        bool tab = false;
+        while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) {
+            tab = tab || text[next] == '\t';
+            ++next;
+        }
+        if (!tab || next == text.size()) {
+            continue;
+        }
+        const char indicator = text[next];
+        const bool blockEntry =
+            indicator == '-' && (next + 1 == text.size() || isBlankOrBreak(text[next + 1]));
+        if (blockEntry || indicator == '|' || indicator == '>' || indicator == '?' ||
+            indicator == ':') {
+            return colon;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool YamlConverter::plainIsText(string_view text) {
@@ -550,6 +590,13 @@ Result<Value> YamlConverter::_toMap(string_view utf8) {
                     .arg(byte, 4, 16, QLatin1Char('0'))
                     .arg(i));
         }
+    }
+    if (const auto colon = tabBeforeIndicatorNearExplicitKey(utf8)) {
+        return Result<Value>::failure(
+            QStringLiteral("the text holds an explicit key and, at byte %1, a tab between a "
+                           "value indicator and an indicator, which the YAML reader cannot "
+                           "read safely")
+                .arg(*colon));
     }
     Result<Value> parsed = parse(utf8);
     if (!parsed.ok()) {

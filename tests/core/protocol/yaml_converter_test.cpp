@@ -280,6 +280,34 @@ TEST(YamlConverterTest, RefusesTextThatIsNotUtf8OrHoldsControlCharacters) {
     EXPECT_TRUE(read("a:\t1\r\nb: \"x\ty\"\rc: 2\n").ok());
 }
 
+TEST(YamlConverterTest, RefusesTabsBeforeIndicatorsWhereTheLibraryFreesAKeyTwice) {
+    // Inside an explicit key, a tab after a value indicator and before another
+    // indicator made the library free a key twice.
+    const struct {
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {"? a :\t|", true},
+        {"? a : \t>+\n", true},
+        {"- ? a :\t- x\n", true},
+        {"? [a] :\t:x", true},
+        {"? a:\n    c:\t|\n      text\n", true},
+        {"? x\n: y\nd:\t? z\n", true},
+        // The same tab without an explicit key, or before anything else.
+        {"a:\t|\n  text\n", false},
+        {"- a :\t- x\n", false},
+        {"? a\n: b\nc:\t-x\n", false},
+        {"? a :\t\"|\"\n", false},
+        {"? a : |\n  text\n", false},
+    };
+    for (const auto& c : cases) {
+        const Result<Value> result = read(c.text);
+        EXPECT_EQ(!result.ok() && result.error().contains(QStringLiteral("cannot read safely")),
+                  c.refused)
+            << c.text << ": " << result.error().toStdString();
+    }
+}
+
 TEST(YamlConverterTest, RejectsAliasBombs) {
     std::string yaml = "a: &a [x, x, x, x, x, x, x, x, x, x]\n";
     for (char name = 'b'; name <= 'j'; ++name) {
