@@ -1,5 +1,7 @@
 #include "support/cli_runner.h"
 
+#include "support/test_paths.h"
+
 #include <QProcess>
 
 CliRun runCli(const QString& dataDir, QStringList arguments, const QString& input,
@@ -9,7 +11,7 @@ CliRun runCli(const QString& dataDir, QStringList arguments, const QString& inpu
     arguments.prepend(QStringLiteral("--password-stdin"));
     arguments.prepend(dataDir);
     arguments.prepend(QStringLiteral("--data-dir"));
-    process.start(QStringLiteral(TRELVO_CLI), arguments);
+    process.start(TestPaths::cliProgram(), arguments);
     CliRun run;
     if (!process.waitForStarted(10000)) {
         run.err = QStringLiteral("did not start");

@@ -1,6 +1,7 @@
 #include "support/demo_server.h"
 
 #include "core/protocol/yaml_converter.h"
+#include "support/test_paths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -47,12 +48,12 @@ DemoServer::DemoServer(Options options) {
     process_.setStandardOutputFile(logFile_);
     process_.setStandardErrorFile(errorFile);
     process_.start(
-        QStringLiteral(TRELVO_DEMO_SERVER),
+        TestPaths::demoServerProgram(),
         QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state"), state,
                     QStringLiteral("--exit-with-stdin")} +
             options.arguments);
     if (!process_.waitForStarted(10000)) {
-        error_ = QStringLiteral("cannot start ") + QStringLiteral(TRELVO_DEMO_SERVER);
+        error_ = QStringLiteral("cannot start ") + TestPaths::demoServerProgram();
         return;
     }
     // The first line comes once the server listens.

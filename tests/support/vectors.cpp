@@ -1,5 +1,7 @@
 #include "support/vectors.h"
 
+#include "support/test_paths.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -24,7 +26,7 @@ QString unquote(QString value) {
 }  // namespace
 
 QByteArray fileBytes(const QString& file) {
-    QFile f(QStringLiteral(TRELVO_FIXTURES_DIR "/vectors/") + file);
+    QFile f(TestPaths::fixturesDir() + QStringLiteral("/vectors/") + file);
     if (!f.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot read vector file " << file.toStdString();
         return {};

@@ -11,6 +11,7 @@
 #include "support/fake_interaction.h"
 #include "support/profile_test_support.h"
 #include "support/scoped_env.h"
+#include "support/test_paths.h"
 #include "support/verification_profile.h"
 
 #include <QDir>
@@ -143,7 +144,7 @@ TEST(ClientProgram, DoesNotLinkTheWebEngine) {
         EXPECT_EQ(ldd.exitCode(), 0);
         return QString::fromLocal8Bit(ldd.readAllStandardOutput());
     };
-    const QString client = libraries(QStringLiteral(TRELVO_CLIENT));
+    const QString client = libraries(TestPaths::clientProgram());
     EXPECT_TRUE(client.contains(QStringLiteral("libQt6Widgets")));
     EXPECT_FALSE(client.contains(QStringLiteral("WebEngine"))) << client.toStdString();
     // The browser is where it is linked.

@@ -10,6 +10,7 @@
 #include "support/demo_server.h"
 #include "support/log_capture.h"
 #include "support/print_qstring.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,7 +25,7 @@
 
 namespace {
 
-const QString kClient = QStringLiteral(TRELVO_CLIENT);
+const QString kClient = TestPaths::clientProgram();
 const QString kFirstScreen = QStringLiteral("first screen: ");
 
 class StartUp : public DataFolderTest {

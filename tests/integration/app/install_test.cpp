@@ -4,6 +4,7 @@
 
 #include "support/client_process.h"
 #include "support/print_qstring.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,9 +40,8 @@ protected:
         prefix_ = new QTemporaryDir;
         const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
         ASSERT_FALSE(cmake.isEmpty());
-        const Finished install =
-            run(cmake, {QStringLiteral("--install"), QStringLiteral(TRELVO_BINARY_DIR),
-                        QStringLiteral("--prefix"), prefix_->path()});
+        const Finished install = run(cmake, {QStringLiteral("--install"), TestPaths::binaryDir(),
+                                             QStringLiteral("--prefix"), prefix_->path()});
         ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
     }
     static void TearDownTestSuite() {

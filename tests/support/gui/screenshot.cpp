@@ -1,11 +1,13 @@
 #include "support/gui/screenshot.h"
 
+#include "support/test_paths.h"
+
 #include <QDir>
 #include <QPixmap>
 #include <QWidget>
 
 QString saveScreenshot(QWidget* widget, const QString& name) {
-    const QString folder = QStringLiteral(TRELVO_BINARY_DIR "/screenshots");
+    const QString folder = TestPaths::binaryDir() + QStringLiteral("/screenshots");
     if (!QDir().mkpath(folder)) {
         return {};
     }

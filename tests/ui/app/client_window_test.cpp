@@ -8,6 +8,7 @@
 #include "support/gui/screenshot.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
+#include "support/test_paths.h"
 #include "ui/home/index_page.h"
 #include "ui/home/short_code_card.h"
 #include "ui/shell/client_start.h"
@@ -175,7 +176,7 @@ TEST_F(ClientWindowTest, NewProfileLockUnlockRedeemAndClose) {
     // start hands the link over and ends, and this window takes the code
     // into its field. Nothing is redeemed before "weiter".
     QProcess launcher;
-    launcher.start(QStringLiteral(TRELVO_CLIENT),
+    launcher.start(TestPaths::clientProgram(),
                    {QStringLiteral("trelvo://open?c=JMTR-K4W4-5M95%40mv2025.alpha")});
     ASSERT_TRUE(launcher.waitForFinished(30000));
     EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAll().toStdString();
