@@ -52,6 +52,7 @@ QCoro::Task<int> CliApp::run() {
         } else {
             std::cout << printed.text.toStdString() << std::flush;
         }
+        status = printed.status;
     } catch (const CliFailure& failure) {
         std::cerr << failure.text.toStdString() << std::endl;
         if (args_.json) {

@@ -11,7 +11,8 @@ const QSet<QString>& valueOptions() {
         QStringLiteral("--data-dir"), QStringLiteral("--profile"),
         QStringLiteral("--out"),      QStringLiteral("--participant-id"),
         QStringLiteral("--code"),     QStringLiteral("--group"),
-        QStringLiteral("--comment"),  QStringLiteral("--option-comment")};
+        QStringLiteral("--comment"),  QStringLiteral("--option-comment"),
+        QStringLiteral("--export")};
     return options;
 }
 
@@ -104,6 +105,8 @@ Result<CliArguments> CliArguments::parse(const QStringList& arguments) {
             parsed.group = value;
         } else if (argument == QStringLiteral("--comment")) {
             parsed.comment = value;
+        } else if (argument == QStringLiteral("--export")) {
+            parsed.exportDir = value;
         } else {
             const qsizetype equals = value.indexOf(u'=');
             if (equals <= 0) {
@@ -117,9 +120,12 @@ Result<CliArguments> CliArguments::parse(const QStringList& arguments) {
         return Result<CliArguments>::failure(QStringLiteral("Kein Befehl angegeben"));
     }
     parsed.command = words.takeFirst();
-    if (parsed.command == QStringLiteral("profile")) {
+    // Commands of two words.
+    if (parsed.command == QStringLiteral("profile") ||
+        parsed.command == QStringLiteral("receipt")) {
         if (words.isEmpty()) {
-            return Result<CliArguments>::failure(QStringLiteral("profile: Unterbefehl fehlt"));
+            return Result<CliArguments>::failure(parsed.command +
+                                                 QStringLiteral(": Unterbefehl fehlt"));
         }
         parsed.command += u' ' + words.takeFirst();
     }

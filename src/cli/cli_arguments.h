@@ -27,6 +27,7 @@ struct CliArguments {
     std::optional<QString> code;
     std::optional<QString> group;
     std::optional<QString> comment;
+    std::optional<QString> exportDir;
     // OPTION=TEXT, in the order given.
     std::vector<std::pair<QString, QString>> optionComments;
     bool yes = false;

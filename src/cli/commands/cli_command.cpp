@@ -5,8 +5,8 @@
 const std::vector<CliCommand>& cliCommands() {
     static const std::vector<CliCommand> table = [] {
         std::vector<CliCommand> all;
-        for (std::vector<CliCommand> group :
-             {profileCommands(), serverCommands(), eventCommands(), votingCommands()}) {
+        for (std::vector<CliCommand> group : {profileCommands(), serverCommands(), eventCommands(),
+                                              votingCommands(), receiptCommands()}) {
             all.insert(all.end(), group.begin(), group.end());
         }
         return all;

@@ -18,6 +18,8 @@ class CliSession;
 struct CliOutput {
     QString text;
     Value json = Value::object();
+    // The exit status of a command that printed its outcome.
+    int status = 0;
 };
 
 struct CliCommand {
@@ -48,6 +50,7 @@ struct CliCommand {
 [[nodiscard]] std::vector<CliCommand> serverCommands();
 [[nodiscard]] std::vector<CliCommand> eventCommands();
 [[nodiscard]] std::vector<CliCommand> votingCommands();
+[[nodiscard]] std::vector<CliCommand> receiptCommands();
 
 // For the JSON documents.
 inline std::string str(const QString& text) {

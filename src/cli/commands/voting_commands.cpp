@@ -274,6 +274,9 @@ QCoro::Task<CliOutput> vote(CliSession* session) {
     }
     CliOutput printed;
     printed.text = QStringLiteral("Stimmzettel abgesendet: %1\n").arg(voting->title);
+    for (const QString& line : controller.acceptedLines()) {
+        printed.text += line + u'\n';
+    }
     Value votes = Value::array();
     for (const auto& option : voting->options) {
         votes.push_back({{"id", str(option->id)},
@@ -284,6 +287,10 @@ QCoro::Task<CliOutput> vote(CliSession* session) {
                     {"sent", true},
                     {"complete", complete},
                     {"votes", votes}};
+    if (!controller.receipts.empty()) {
+        printed.json["accepted_at"] =
+            str(controller.receipts.back().acceptedAt.toString(Qt::ISODateWithMs));
+    }
     co_return printed;
 }
 

@@ -9,6 +9,7 @@
 #include "core/protocol/s_utils.h"
 #include "core/utils/log.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 namespace {
@@ -34,6 +35,7 @@ QCoro::Task<> VotingController::initController(std::shared_ptr<ApiServer> apiSer
     voting = std::move(shown);
     event = std::move(votingEvent);
     ballotChanged = false;
+    _loadReceipts();
     MainController* main = MainController::to();
     if (account && !account->userId && server && main != nullptr && main->wallet &&
         main->wallet->pwdBytes) {
@@ -276,6 +278,14 @@ bool VotingController::setVotingComment(const QString& text) {
     return true;
 }
 
+void VotingController::_loadReceipts() {
+    receipts.clear();
+    if (server && event && voting) {
+        receipts =
+            AcceptedBallots::ofCurrentProfile().forVoting(server->url, event->id, voting->id);
+    }
+}
+
 void VotingController::_updateCommentBox(VotingOption& option) {
     // A value vote closes an empty optional comment; the box opens it again
     // when the new vote makes the comment required.
@@ -333,14 +343,20 @@ QCoro::Task<bool> VotingController::sendVotes() {
     Q_EMIT changed();
     const std::shared_ptr<Voting> sent = voting;
     const std::shared_ptr<Account> sender = account;
+    const std::shared_ptr<ApiServer> receiver = server;
+    const std::shared_ptr<VotingEvent> votedEvent = event;
     ServerResponse answer = co_await HttpController().serverRequestSigned(
-        sender, ballot(*event, *sent), server, QStringLiteral("sendVotes"));
+        sender, ballot(*votedEvent, *sent), receiver, QStringLiteral("sendVotes"));
     if (!self) {
         co_return false;
     }
     serverResponse = std::move(answer);
     if (serverResponse.isOk(QStringLiteral("sendVotes"))) {
         Log::d(tag, QStringLiteral("------- sendVotes: YES -------"));
+        AcceptedBallots::ofCurrentProfile().keep(AcceptedBallots::receiptOf(
+            *receiver, *votedEvent, *sent, serverResponse.requestBody.value_or(QString()),
+            serverResponse.body.value_or(QString()), QDateTime::currentDateTimeUtc()));
+        _loadReceipts();
         sender->saveVoted(*sent);
         if (MainController* main = MainController::to()) {
             main->onWalletChanged(false);

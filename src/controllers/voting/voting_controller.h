@@ -3,6 +3,7 @@
 // option card shows, whether the ballot is complete, and sending it signed
 // with the event account.
 
+#include "controllers/voting/accepted_ballots.h"
 #include "core/controller/interaction.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
@@ -71,6 +72,8 @@ public:
     std::optional<ErrorMessage> errorMessage;
     bool ballotChanged = false;
     QString singleChoiceId;
+    // The receipts of this voting's accepted ballots, oldest first.
+    std::vector<BallotReceipt> receipts;
 
     // The size of the window and whether it runs on a desktop platform; the
     // screen keeps them current. They decide which inline rows fit.
@@ -109,6 +112,8 @@ public:
     [[nodiscard]] static QString optionSubtitle(const VotingOption& option);
     [[nodiscard]] bool showsOptionCommentBox(const VotingOption& option) const;
     [[nodiscard]] bool showsVotingCommentBox() const;
+    // When the server accepted the ballot, and which one a new ballot replaced.
+    [[nodiscard]] QStringList acceptedLines() const { return AcceptedBallots::lines(receipts); }
     // Only the event account can send the ballot.
     [[nodiscard]] bool canSend() const { return account != nullptr; }
 
@@ -129,8 +134,8 @@ public:
     // Asks the user whether an incomplete ballot goes out anyway.
     QCoro::Task<bool> askSendVotes();
     // Sends the ballot (after asking when incomplete); true when the server
-    // took it, which marks the voting as voted, stores the profile and
-    // closes the ballot screen.
+    // took it, which marks the voting as voted, stores the profile, keeps
+    // the receipt and closes the ballot screen.
     QCoro::Task<bool> sendVotes();
     // The back button: a changed ballot may still be sent first. Always
     // lets the screen close.
@@ -149,4 +154,5 @@ Q_SIGNALS:
 
 private:
     void _updateCommentBox(VotingOption& option);
+    void _loadReceipts();
 };

@@ -17,6 +17,7 @@ void VotingListController::initController(std::shared_ptr<ApiServer> apiServer,
     account = std::move(eventAccount);
     event = std::move(votingEvent);
     listLoaded = false;
+    _loadReceipts();
     scrollBodyKey =
         QStringLiteral("voting_list;") + QString::number(QDateTime::currentMSecsSinceEpoch());
 }
@@ -77,6 +78,27 @@ bool VotingListController::isVoted(const Voting& voting) const {
     return account && account->isVoted(voting);
 }
 
+QString VotingListController::acceptedLine(const Voting& voting) const {
+    for (auto receipt = receipts.rbegin(); receipt != receipts.rend(); ++receipt) {
+        if (receipt->votingId == voting.id) {
+            return AcceptedBallots::acceptedLine(receipt->acceptedAt);
+        }
+    }
+    return {};
+}
+
+void VotingListController::_loadReceipts() {
+    receipts.clear();
+    if (!server || !event) {
+        return;
+    }
+    for (BallotReceipt& receipt : AcceptedBallots::ofCurrentProfile().all()) {
+        if (receipt.serverUrl == server->url && receipt.eventId == event->id) {
+            receipts.push_back(std::move(receipt));
+        }
+    }
+}
+
 bool VotingListController::isPast(const Voting& voting) {
     return voting.status == QStringLiteral("closed") || voting.status == QStringLiteral("finished");
 }
@@ -98,8 +120,9 @@ QCoro::Task<> VotingListController::onGoToVoting(std::shared_ptr<Voting> voting)
     if (!self) {
         co_return;
     }
-    // Only redrawn: a ballot just sent shows its voted mark, and the votings
-    // the ballot screen worked on stay as they are.
+    // Only redrawn: a ballot just sent shows its voted mark and its accepted
+    // line, and the votings the ballot screen worked on stay as they are.
+    _loadReceipts();
     Q_EMIT changed();
 }
 

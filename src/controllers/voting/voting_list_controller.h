@@ -3,6 +3,7 @@
 // closed and finished ones, which of them the account voted in, and the way
 // to the ballot or the results of one of them.
 
+#include "controllers/voting/accepted_ballots.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
 #include "core/objects/error_message.h"
@@ -38,6 +39,8 @@ public:
     std::vector<std::shared_ptr<Voting>> openList;
     std::vector<std::shared_ptr<Voting>> closedList;
     bool listLoaded = false;
+    // The receipts of the event's accepted ballots on this server, oldest first.
+    std::vector<BallotReceipt> receipts;
 
     void initController(std::shared_ptr<ApiServer> server, std::shared_ptr<Account> account,
                         std::shared_ptr<VotingEvent> event);
@@ -49,6 +52,8 @@ public:
     [[nodiscard]] bool refreshing() const { return refreshing_; }
 
     [[nodiscard]] bool isVoted(const Voting& voting) const;
+    // When the voting's last ballot was accepted; empty without a receipt.
+    [[nodiscard]] QString acceptedLine(const Voting& voting) const;
     // Closed and finished votings are shown under "Beendete Abstimmungen" and
     // open their results.
     [[nodiscard]] static bool isPast(const Voting& voting);
@@ -63,6 +68,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<ServerResponse> _requestVotings();
+    void _loadReceipts();
 
     bool refreshing_ = false;
 };

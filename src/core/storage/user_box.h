@@ -1,6 +1,7 @@
 #pragma once
 // The encrypted per-profile store "userBox-<profile id>": the group last
-// chosen on each server, under the server's URL.
+// chosen on each server, under the server's URL, and the receipts of the
+// accepted ballots, under "ballotReceipt:" and a running number.
 
 #include "core/crypt/my_ec_crypt.h"
 #include "core/storage/record_store.h"
@@ -8,6 +9,7 @@
 #include "core/utils/secret_bytes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -26,6 +28,11 @@ public:
     // The group id stored for the server's URL, "" when there is none.
     [[nodiscard]] QString getLastGroupIdByServer(const QString& serverUrl) const;
     Status setLastGroupIdByServer(const QString& serverUrl, const QString& groupId);
+
+    // The stored receipt texts, oldest first.
+    [[nodiscard]] QStringList ballotReceipts() const;
+    // Keeps the text under the next running number.
+    Status addBallotReceipt(const QString& text);
 
 private:
     const QString tag_ = QStringLiteral("MyBox");

@@ -301,6 +301,12 @@ QWidget* VotingListPage::_votingItem(const std::shared_ptr<Voting>& voting, bool
         subtitle->setObjectName(QStringLiteral("votingSubtitle"));
         texts->addWidget(subtitle);
     }
+    const QString accepted = controller_->acceptedLine(*voting);
+    if (!accepted.isEmpty()) {
+        QLabel* line = textLabel(accepted, Theme::bodySize, false, Theme::primaryDark);
+        line->setObjectName(QStringLiteral("acceptedLine"));
+        texts->addWidget(line);
+    }
     layout->addLayout(texts, 1);
 
     if (QWidget* trailing = _votingItemIcon(*voting)) {

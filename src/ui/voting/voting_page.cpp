@@ -5,13 +5,18 @@
 #include "ui/voting/comment_box.h"
 #include "ui/voting/menu_items.h"
 #include "ui/voting/option_item.h"
+#include "ui/voting/receipt_dialog.h"
 #include "ui/voting/voting_list_page.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/scroll_body.h"
+#include "ui/widgets/theme.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,6 +40,7 @@ VotingPage::VotingPage(const VotingPageRequest& request, QWidget* parent) : Page
         body_->addWidget(
             infoWidget(data.description, data.shortDescription, request.voting->title));
     }
+    body_->addWidget(_receiptCard());
     options_ = new QWidget;
     options_->setObjectName(QStringLiteral("optionsCard"));
     optionsLayout_ = new QVBoxLayout(options_);
@@ -93,6 +99,42 @@ QWidget* VotingPage::_bottomCard() {
     return card;
 }
 
+QWidget* VotingPage::_receiptCard() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 8, 8, 8);
+    receiptLines_ = new QLabel;
+    receiptLines_->setObjectName(QStringLiteral("acceptedLines"));
+    receiptLines_->setTextFormat(Qt::PlainText);
+    receiptLines_->setWordWrap(true);
+    receiptLines_->setFont(Theme::font(Theme::bodySize));
+    receiptLines_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::black87)));
+    layout->addWidget(receiptLines_, 1);
+    receiptButton_ = new QPushButton(QStringLiteral("Quittung"));
+    receiptButton_->setObjectName(QStringLiteral("receiptButton"));
+    connect(receiptButton_, &QPushButton::clicked, this, &VotingPage::_openReceipt);
+    layout->addWidget(receiptButton_, 0, Qt::AlignVCenter);
+    receiptCard_ = new CardWidget({.child = row});
+    receiptCard_->setObjectName(QStringLiteral("receiptCard"));
+    return receiptCard_;
+}
+
+void VotingPage::_refreshReceipt() {
+    const QStringList lines = controller_->acceptedLines();
+    receiptLines_->setText(lines.join(u'\n'));
+    receiptCard_->setVisible(!lines.isEmpty());
+}
+
+void VotingPage::_openReceipt() {
+    if (!controller_ || controller_->receipts.empty()) {
+        return;
+    }
+    auto* dialog = new ReceiptDialog(controller_->receipts.back(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
 VotingPage::Built VotingPage::_wanted() const {
     Built wanted;
     const VotingController& c = *controller_;
@@ -138,6 +180,7 @@ void VotingPage::_redraw() {
     if (votingComment_ != nullptr) {
         votingComment_->refresh();
     }
+    _refreshReceipt();
     if (send_ != nullptr) {
         send_->setBusy(c.serverResponse.busy);
     }

@@ -14,6 +14,8 @@
 class ButtonSubmit;
 class CommentBoxForVoting;
 class ErrorMessageSnackBar;
+class QLabel;
+class QPushButton;
 class OptionItem;
 class QToolButton;
 class QVBoxLayout;
@@ -36,6 +38,10 @@ public:
     // Null without an event account.
     [[nodiscard]] ButtonSubmit* sendButton() const { return send_; }
     [[nodiscard]] ErrorMessageSnackBar* snackBar() const { return snackBar_; }
+    // The accepted line(s) and the "Quittung" button; hidden without a receipt.
+    [[nodiscard]] QWidget* receiptCard() const { return receiptCard_; }
+    [[nodiscard]] QLabel* receiptLines() const { return receiptLines_; }
+    [[nodiscard]] QPushButton* receiptButton() const { return receiptButton_; }
 
     QCoro::Task<bool> onWillPop() override;
 
@@ -55,6 +61,9 @@ private:
     void _redraw();
     void _buildOptions();
     [[nodiscard]] QWidget* _bottomCard();
+    [[nodiscard]] QWidget* _receiptCard();
+    void _refreshReceipt();
+    void _openReceipt();
 
     ControllerLease<VotingController> controller_{Lease::fresh};
     QToolButton* menu_ = nullptr;
@@ -66,4 +75,7 @@ private:
     CommentBoxForVoting* votingComment_ = nullptr;
     ButtonSubmit* send_ = nullptr;
     ErrorMessageSnackBar* snackBar_ = nullptr;
+    QWidget* receiptCard_ = nullptr;
+    QLabel* receiptLines_ = nullptr;
+    QPushButton* receiptButton_ = nullptr;
 };
