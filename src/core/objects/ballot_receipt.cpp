@@ -160,5 +160,14 @@ bool BallotReceipt::verify() const {
         Log::w(kTag, QStringLiteral("verify: the answer names another ballot"));
         return false;
     }
-    return !ballot || namesSame(YamlConverter::toMap(*ballot), *this, "ballot");
+    if (!ballot) {
+        return true;
+    }
+    // A kept ballot must still be the one its sender signed, with the key it carries.
+    const ApiServer keyInBallot(serverUrl);
+    if (!HttpController::_verifyResponseSignature(keyInBallot, *ballot, true)) {
+        Log::w(kTag, QStringLiteral("verify: the kept ballot is not the signed one"));
+        return false;
+    }
+    return namesSame(YamlConverter::toMap(*ballot), *this, "ballot");
 }

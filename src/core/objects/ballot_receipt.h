@@ -39,7 +39,8 @@ public:
 
     // Whether the answer carries a valid signature of the kept server key and
     // names this receipt's event and voting (and, when it names one, the
-    // ballot's digest); a kept ballot must name the same event and voting.
+    // ballot's digest); a kept ballot must carry its sender's valid signature
+    // and name the same event and voting.
     [[nodiscard]] bool verify() const;
 
 private:
