@@ -77,12 +77,12 @@ TEST(AcceptedBallots, KeepsReceiptsPerVotingInTheOrderAccepted) {
         for (const BallotReceipt& receipt : receipts) {
             shown << receipt.acceptedAt.toString(QStringLiteral("mm"));
         }
-        return shown;
+        return shown.join(u' ');
     };
     EXPECT_EQ(accepted.all().size(), 12u);
     EXPECT_EQ(times(accepted.forVoting(QStringLiteral("https://alpha.example/api"),
                                        QStringLiteral("verein/mv2025"), QStringLiteral("satzung"))),
-              (QStringList{"00", "02", "04", "06", "08", "10", "11"}));
+              QStringLiteral("00 02 04 06 08 10 11"));
     EXPECT_TRUE(accepted
                     .forVoting(QStringLiteral("https://beta.example/api"),
                                QStringLiteral("verein/mv2025"), QStringLiteral("satzung"))
