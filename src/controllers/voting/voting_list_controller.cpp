@@ -46,6 +46,7 @@ QCoro::Task<> VotingListController::refreshList() {
     }
     refreshing_ = false;
     serverResponse = std::move(answer);
+    _loadReceipts();
     if (!serverResponse.isOk(QStringLiteral("refreshList"))) {
         errorMessage = ErrorMessage(serverResponse);
     }

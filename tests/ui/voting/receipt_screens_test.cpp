@@ -1,0 +1,180 @@
+// The accepted ballot on the screens, against the real demo server: the
+// accepted line in the voting list, the receipt card on the ballot screen
+// (with the replaced line after a new ballot), and the receipt dialog with
+// its verdict, closed by Escape and by its button.
+
+#include "support/gui/qtest_in_gtest.h"
+
+#include "support/gui/demo_screens_fixture.h"
+
+#include "controllers/page_requests.h"
+#include "controllers/voting/accepted_ballots.h"
+#include "controllers/voting/voting_controller.h"
+#include "controllers/voting/voting_list_controller.h"
+#include "support/gui/screenshot.h"
+#include "ui/voting/receipt_dialog.h"
+#include "ui/voting/voting_list_page.h"
+#include "ui/voting/voting_page.h"
+#include "ui/widgets/button_submit.h"
+#include "ui/widgets/scroll_body.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kBeta = QStringLiteral("beta");
+const QString kBudget = QStringLiteral("stadt/haushalt");
+constexpr int kWait = 20000;
+
+class ReceiptScreens : public DemoScreensTest {
+protected:
+    ReceiptScreens() : DemoScreensTest(QStringLiteral("Anna"), QStringLiteral("Quittung-2026!")) {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DemoScreensTest::SetUp());
+        nav.setRoot(new Page);
+        beta = server(kBeta);
+        budget = listedEvent(beta, QStringLiteral("stadt"), kBudget);
+        ASSERT_TRUE(budget);
+        const QString code = demo.newLotCodes(kBeta, kBudget).value(0);
+        account = QCoro::waitFor(wallet->requestCredentialsFromLot(budget, code, beta)).account;
+        ASSERT_TRUE(account);
+    }
+
+    static void settle() {
+        QTest::qWait(30);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    VotingListPage* openList() {
+        (void)nav.push(std::make_shared<VotingListPageRequest>(account, beta, budget));
+        auto* page = qobject_cast<VotingListPage*>(nav.top());
+        EXPECT_NE(page, nullptr);
+        if (page != nullptr) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [page] {
+                    return page->controller()->listLoaded &&
+                           !page->controller()->serverResponse.busy;
+                },
+                kWait));
+            settle();
+        }
+        return page;
+    }
+
+    QWidget* laneRow(VotingListPage* list) const {
+        return list->findChild<QWidget*>(QStringLiteral("voting:radweg"));
+    }
+
+    static QString acceptedLineOf(QWidget* row) {
+        auto* label = row ? row->findChild<QLabel*>(QStringLiteral("acceptedLine")) : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    // Taps the cycle lane's row in the list and waits for its ballot.
+    VotingPage* openBallot(VotingListPage* list) {
+        QWidget* row = laneRow(list);
+        EXPECT_NE(row, nullptr);
+        if (row == nullptr) {
+            return nullptr;
+        }
+        list->body()->ensureWidgetVisible(row);
+        QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<VotingPage*>(nav.top()); }, kWait));
+        settle();
+        return qobject_cast<VotingPage*>(nav.top());
+    }
+
+    // Votes on the open ballot, sends it and waits until it closed.
+    void vote(VotingPage* page, qint64 value) {
+        VotingController* c = page->controller();
+        c->setVotingValued(*c->voting->options.front(), value);
+        settle();
+        page->body()->ensureWidgetVisible(page->sendButton());
+        QTest::mouseClick(page->sendButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nav.depth() == 2; }, kWait));
+        settle();
+    }
+
+    std::shared_ptr<ApiServer> beta;
+    std::shared_ptr<VotingEvent> budget;
+    std::shared_ptr<Account> account;
+};
+
+TEST_F(ReceiptScreens, AcceptedLinesCardAndDialog) {
+    VotingListPage* list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(acceptedLineOf(laneRow(list)), QString());
+
+    VotingPage* ballot = openBallot(list);
+    ASSERT_NE(ballot, nullptr);
+    EXPECT_FALSE(ballot->receiptCard()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(vote(ballot, 1));
+    const std::vector<BallotReceipt> first = AcceptedBallots::ofCurrentProfile().all();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(acceptedLineOf(laneRow(list)), AcceptedBallots::acceptedLine(first[0].acceptedAt));
+    EXPECT_TRUE(
+        acceptedLineOf(laneRow(list)).startsWith(QStringLiteral("Stimmzettel angenommen am ")));
+    EXPECT_EQ(acceptedLineOf(list->findChild<QWidget*>(QStringLiteral("voting:vorschlaege"))),
+              QString());
+    saveScreenshot(&nav, QStringLiteral("voting_list_accepted_ballot"));
+
+    ballot = openBallot(list);
+    ASSERT_NE(ballot, nullptr);
+    EXPECT_TRUE(ballot->receiptCard()->isVisible());
+    EXPECT_EQ(ballot->receiptLines()->text(), AcceptedBallots::acceptedLine(first[0].acceptedAt));
+    ASSERT_NO_FATAL_FAILURE(vote(ballot, 0));
+    const std::vector<BallotReceipt> both = AcceptedBallots::ofCurrentProfile().all();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(acceptedLineOf(laneRow(list)), AcceptedBallots::acceptedLine(both[1].acceptedAt));
+
+    ballot = openBallot(list);
+    ASSERT_NE(ballot, nullptr);
+    EXPECT_EQ(ballot->receiptLines()->text(),
+              AcceptedBallots::replacedLine(both[0].acceptedAt) + u'\n' +
+                  AcceptedBallots::acceptedLine(both[1].acceptedAt));
+    EXPECT_TRUE(ballot->receiptLines()->text().startsWith(
+        QStringLiteral("Ein neuer Stimmzettel ersetzt den am ")));
+    saveScreenshot(&nav, QStringLiteral("voting_accepted_ballot"));
+
+    // The receipt of the newest ballot, checked against the profile's server key.
+    ASSERT_EQ(ballot->receiptButton()->text(), QStringLiteral("Quittung"));
+    ballot->body()->ensureWidgetVisible(ballot->receiptButton());
+    QTest::mouseClick(ballot->receiptButton(), Qt::LeftButton);
+    ReceiptDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog = ballot->findChild<ReceiptDialog*>();
+            return dialog != nullptr && dialog->isVisible();
+        },
+        kWait));
+    EXPECT_TRUE(dialog->signatureValid());
+    EXPECT_EQ(dialog->verdictLabel()->text(), QStringLiteral("Signatur des Servers gültig"));
+    EXPECT_EQ(dialog->answerView()->toPlainText(),
+              QString(both[1].answer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("receiptSha256"))->text(),
+              both[1].ballotSha256());
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("receiptServer"))->text(), beta->url);
+    QTest::qWait(50);
+    saveScreenshot(dialog, QStringLiteral("voting_receipt_dialog"));
+    QPointer<ReceiptDialog> escaped = dialog;
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return escaped.isNull() || !escaped->isVisible(); }, kWait));
+
+    // A receipt whose answer was changed is shown as invalid; the button closes it.
+    BallotReceipt changed = both[1];
+    changed.answer.replace(QStringLiteral("radweg"), QStringLiteral("radwef"));
+    auto* invalid = new ReceiptDialog(changed, ballot);
+    invalid->setAttribute(Qt::WA_DeleteOnClose);
+    invalid->open();
+    EXPECT_EQ(invalid->verdictLabel()->text(), QStringLiteral("Signatur des Servers ungültig"));
+    EXPECT_EQ(invalid->closeButton()->text(), QStringLiteral("Schließen"));
+    QPointer<ReceiptDialog> closing = invalid;
+    QTest::mouseClick(invalid->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull() || !closing->isVisible(); }, kWait));
+}
+
+}  // namespace
