@@ -42,7 +42,9 @@ ReceiptDialog::ReceiptDialog(const BallotReceipt& receipt, QWidget* parent)
     digest->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     form->addRow(QStringLiteral("SHA-256 des Stimmzettels"), digest);
 
-    answer_ = new QPlainTextEdit(receipt.answer);
+    // Shown with plain line breaks; the kept answer keeps the ones it came with.
+    answer_ = new QPlainTextEdit(QString(receipt.answer).replace(QStringLiteral("\r\n"),
+                                                                 QStringLiteral("\n")));
     answer_->setObjectName(QStringLiteral("receiptAnswer"));
     answer_->setReadOnly(true);
     answer_->setLineWrapMode(QPlainTextEdit::NoWrap);
