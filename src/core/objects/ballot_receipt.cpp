@@ -3,14 +3,13 @@
 #include "core/crypt/primitives.h"
 #include "core/objects/api_server.h"
 #include "core/protocol/http_controller.h"
+#include "core/protocol/json_reader.h"
 #include "core/protocol/s_utils.h"
 #include "core/protocol/value.h"
 #include "core/protocol/yaml_converter.h"
 #include "core/utils/log.h"
 
 #include <QRegularExpression>
-
-#include <exception>
 
 namespace {
 
@@ -97,12 +96,11 @@ Result<BallotReceipt> BallotReceipt::fromText(const QString& text) {
         return Result<BallotReceipt>::failure(QStringLiteral("Not a ballot receipt: ") +
                                               QString::fromLatin1(why));
     };
-    Value map;
-    try {
-        map = Value::parse(text.toStdString());
-    } catch (const std::exception&) {
+    const Result<Value> read = JsonReader::read(text.toUtf8());
+    if (!read) {
         return failure("no JSON document");
     }
+    const Value& map = *read;
     if (!map.is_object() || map.value("Format", Value()) != kFormat ||
         map.value("Version", Value()) != kVersion) {
         return failure("unknown format");
@@ -128,7 +126,7 @@ Result<BallotReceipt> BallotReceipt::fromText(const QString& text) {
         return failure("no ballot digest");
     }
     if (map.contains("Ballot")) {
-        receipt.ballot = fromBase64(map["Ballot"]);
+        receipt.ballot = fromBase64(map.at("Ballot"));
         if (!receipt.ballot || receipt.ballotSha256() != digest) {
             return failure("the ballot does not match its digest");
         }

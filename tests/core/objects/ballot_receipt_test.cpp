@@ -107,8 +107,6 @@ TEST_F(Receipts, TamperingFailsVerification) {
     const struct {
         const char* name;
         std::function<void(BallotReceipt&)> change;
-        // An export holds no ballot, so a change of the ballot leaves it valid.
-        bool failsExported = true;
     } cases[] = {
         {"one character of the answer",
          [](BallotReceipt& r) {
@@ -116,8 +114,8 @@ TEST_F(Receipts, TamperingFailsVerification) {
          }},
         {"one character of the signature",
          [&](BallotReceipt& r) {
-             const qsizetype at = signatureEnd(r.answer) - 3;
-             r.answer[at] = r.answer[at] == u'A' ? u'B' : u'A';
+             const qsizetype at = signatureEnd(r.answer) - 10;
+             r.answer[at] = r.answer[at] == u'A' ? u'z' : u'A';
          }},
         // The last Base64 digit of a 64-byte value carries 2 bits; its 4 unused
         // bits must not be another spelling of the same signature.
@@ -143,17 +141,21 @@ TEST_F(Receipts, TamperingFailsVerification) {
              r.answer =
                  answer(server, kVoting, QStringLiteral("\nBallot-SHA256: ") + QString(64, u'0'));
          }},
+    };
+    // An export holds no ballot, so a changed ballot is caught in the stored receipt only.
+    const struct {
+        const char* name;
+        std::function<void(BallotReceipt&)> change;
+    } ballotCases[] = {
         {"one vote of the kept ballot",
          [](BallotReceipt& r) {
              r.ballot->replace(QStringLiteral("vote: 1"), QStringLiteral("vote: 0"));
-         },
-         false},
+         }},
         {"a kept ballot for another voting",
          [](BallotReceipt& r) {
              r.ballot->replace(QStringLiteral("Voting-Id: satzung"),
                                QStringLiteral("Voting-Id: vorstand"));
-         },
-         false},
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +165,13 @@ TEST_F(Receipts, TamperingFailsVerification) {
         // Exported and read back, it fails all the same.
         const Result<BallotReceipt> exported = BallotReceipt::fromText(tampered.toExportText());
         ASSERT_TRUE(exported) << exported.error();
-        EXPECT_EQ(exported->verify(), !c.failsExported);
+        EXPECT_FALSE(exported->verify());
+    }
+    for (const auto& c : ballotCases) {
+        SCOPED_TRACE(c.name);
+        BallotReceipt tampered = receipt();
+        c.change(tampered);
+        EXPECT_FALSE(tampered.verify());
     }
     // An answer that names the right ballot digest verifies.
     BallotReceipt named = receipt();

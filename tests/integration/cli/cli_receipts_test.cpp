@@ -128,7 +128,8 @@ TEST_F(CliReceipts, VoteListExportAndVerify) {
 
     // One character of the signed answer changed.
     Value map = Value::parse(readFile(exported).toStdString());
-    QByteArray answer = QByteArray::fromBase64(QByteArray::fromStdString(map["Answer"]));
+    QByteArray answer =
+        QByteArray::fromBase64(QByteArray::fromStdString(map["Answer"].get<std::string>()));
     const qsizetype at = answer.indexOf("radweg");
     ASSERT_GT(at, 0);
     answer[at] = 'R';
