@@ -18,10 +18,12 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/read_more_text.h"
 #include "ui/widgets/scroll_body.h"
+#include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -271,7 +273,13 @@ void IndexPage::redraw() {
     loaderBox_->setBusy(controller->response.busy);
 
     const bool unlocked = isUnlocked(main);
+    const bool codeCardAppears = unlocked && codeCard_->isHidden();
     codeCard_->setVisible(unlocked);
+    // The code field is where the unlocked home screen is used first.
+    setFocusProxy(unlocked ? codeCard_->field()->editor() : nullptr);
+    if (codeCardAppears && !isAncestorOf(QApplication::focusWidget())) {
+        setFocus(Qt::OtherFocusReason);
+    }
     if (unlocked) {
         codeCard_->refresh();
         replaceSection(before_, new QWidget);

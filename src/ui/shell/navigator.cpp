@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QWindow>
@@ -68,6 +69,10 @@ Navigator::Navigator(QWidget* parent)
     messageBar_->hide();
     messageBarTimer_.setSingleShot(true);
     connect(&messageBarTimer_, &QTimer::timeout, messageBar_, &QWidget::hide);
+
+    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] { maybePop(); });
 }
 
 Navigator::~Navigator() {
@@ -110,6 +115,12 @@ void Navigator::setRoot(Page* page) {
 
 void Navigator::_show(Page* page, std::shared_ptr<PageCompletion> completion) {
     const bool pushed = !entries_.empty();
+    if (pushed) {
+        Entry& covered = entries_.back();
+        QWidget* focused = covered.page ? covered.page->focusWidget() : nullptr;
+        covered.focus =
+            focused != nullptr && covered.page->isAncestorOf(focused) ? focused : nullptr;
+    }
     entries_.push_back({page, std::move(completion)});
     stack_->addWidget(page);
     if (MyAppBar* bar = page->appBar(); bar != nullptr && !bar->isStartPage()) {
@@ -135,7 +146,12 @@ void Navigator::_discard(Page* page) {
 void Navigator::_showTop() {
     if (Page* page = top()) {
         stack_->setCurrentWidget(page);
-        page->setFocus();
+        QWidget* before = entries_.back().focus;
+        if (before != nullptr && before->isVisibleTo(page) && before->isEnabled()) {
+            before->setFocus(Qt::OtherFocusReason);
+        } else {
+            page->setFocus(Qt::OtherFocusReason);
+        }
     }
     Q_EMIT topChanged();
 }

@@ -2,7 +2,8 @@
 // The window's stack of pages and the desktop's UI port: controllers push
 // page requests and await what the page hands back; dialogs are window-modal
 // message boxes awaited without a nested event loop; a message bar shows
-// short notes at the bottom.
+// short notes at the bottom. Alt+Left goes back like the back button; a page
+// shown again gets back the focus it had when it was covered.
 
 #include "core/controller/interaction.h"
 
@@ -84,6 +85,8 @@ private:
     struct Entry {
         QPointer<Page> page;
         std::shared_ptr<PageCompletion> completion;
+        // The control that had the focus when the next page covered this one.
+        QPointer<QWidget> focus{};
     };
 
     void _show(Page* page, std::shared_ptr<PageCompletion> completion);

@@ -3,6 +3,7 @@
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -45,7 +46,25 @@ LoaderBox::LoaderBox(QWidget* body, bool busy, QWidget* parent)
 }
 
 void LoaderBox::setBusy(bool busy) {
+    const bool wasBusy = !body_->isEnabled();
+    if (busy && !wasBusy) {
+        QWidget* focused = body_->focusWidget();
+        focusBefore_ = focused != nullptr && focused->hasFocus() ? focused : nullptr;
+    }
     cover_->setVisible(busy);
+    body_->setEnabled(!busy);
+    if (busy && !wasBusy) {
+        // Where the toolkit moved the focus away from the disabled body.
+        focusMovedTo_ = QApplication::focusWidget();
+    }
+    if (!busy && wasBusy) {
+        // Back to the control that had it, unless the user moved on meanwhile.
+        if (focusBefore_ && QApplication::focusWidget() == focusMovedTo_.data()) {
+            focusBefore_->setFocus(Qt::OtherFocusReason);
+        }
+        focusBefore_ = nullptr;
+        focusMovedTo_ = nullptr;
+    }
 }
 
 bool LoaderBox::isBusy() const {

@@ -2,7 +2,10 @@
 // A screen body that can be covered while its screen waits: a light
 // translucent layer over the body, so that it shows through but looks
 // disabled and takes no clicks, with the large busy indicator near the top.
+// While covered the body is disabled, so that Tab does not reach its
+// controls either; the control that had the focus gets it back afterwards.
 
+#include <QPointer>
 #include <QWidget>
 
 class BusyIndicator;
@@ -19,4 +22,6 @@ public:
 private:
     QWidget* body_;
     QWidget* cover_;
+    QPointer<QWidget> focusBefore_;
+    QPointer<QWidget> focusMovedTo_;
 };
