@@ -14,6 +14,7 @@
 #include "ui/widgets/button_sub.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
+#include "ui/widgets/focus_keeper.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/read_more_text.h"
@@ -280,6 +281,7 @@ void IndexPage::redraw() {
     if (codeCardAppears && !isAncestorOf(QApplication::focusWidget())) {
         setFocus(Qt::OtherFocusReason);
     }
+    const FocusKeeper focus(this);
     if (unlocked) {
         codeCard_->refresh();
         replaceSection(before_, new QWidget);
@@ -290,6 +292,7 @@ void IndexPage::redraw() {
         replaceSection(before_, buildLocked(main));
         replaceSection(after_, column({updateCard()}));
     }
+    focus.restore();
 }
 
 QWidget* IndexPage::buildLocked(MainController* main) {

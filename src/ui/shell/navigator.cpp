@@ -5,6 +5,7 @@
 #include "core/utils/log.h"
 #include "ui/shell/page.h"
 #include "ui/shell/page_factory.h"
+#include "ui/widgets/focus_keeper.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/platform_actions.h"
 #include "ui/widgets/theme.h"
@@ -115,11 +116,12 @@ void Navigator::setRoot(Page* page) {
 
 void Navigator::_show(Page* page, std::shared_ptr<PageCompletion> completion) {
     const bool pushed = !entries_.empty();
-    if (pushed) {
-        Entry& covered = entries_.back();
-        QWidget* focused = covered.page ? covered.page->focusWidget() : nullptr;
-        covered.focus =
-            focused != nullptr && covered.page->isAncestorOf(focused) ? focused : nullptr;
+    if (pushed && entries_.back().page) {
+        // Not when the page only comes to light under a replaced one.
+        auto keeper = std::make_shared<FocusKeeper>(entries_.back().page);
+        if (keeper->isHoldingFocus()) {
+            entries_.back().focus = std::move(keeper);
+        }
     }
     entries_.push_back({page, std::move(completion)});
     stack_->addWidget(page);
@@ -146,10 +148,8 @@ void Navigator::_discard(Page* page) {
 void Navigator::_showTop() {
     if (Page* page = top()) {
         stack_->setCurrentWidget(page);
-        QWidget* before = entries_.back().focus;
-        if (before != nullptr && before->isVisibleTo(page) && before->isEnabled()) {
-            before->setFocus(Qt::OtherFocusReason);
-        } else {
+        const std::shared_ptr<FocusKeeper>& before = entries_.back().focus;
+        if (!before || !before->restore()) {
             page->setFocus(Qt::OtherFocusReason);
         }
     }

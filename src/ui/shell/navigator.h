@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class FocusKeeper;
 class Page;
 class QDialog;
 class QFileDialog;
@@ -86,7 +87,7 @@ private:
         QPointer<Page> page;
         std::shared_ptr<PageCompletion> completion;
         // The control that had the focus when the next page covered this one.
-        QPointer<QWidget> focus{};
+        std::shared_ptr<FocusKeeper> focus{};
     };
 
     void _show(Page* page, std::shared_ptr<PageCompletion> completion);

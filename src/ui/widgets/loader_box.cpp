@@ -1,9 +1,9 @@
 #include "ui/widgets/loader_box.h"
 
+#include "ui/widgets/focus_keeper.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -42,31 +42,34 @@ LoaderBox::LoaderBox(QWidget* body, bool busy, QWidget* parent)
     coverLayout->addStretch();
 
     cover_->raise();
+    cover_->hide();
     setBusy(busy);
 }
 
 void LoaderBox::setBusy(bool busy) {
-    const bool wasBusy = !body_->isEnabled();
-    if (busy && !wasBusy) {
-        QWidget* focused = body_->focusWidget();
-        focusBefore_ = focused != nullptr && focused->hasFocus() ? focused : nullptr;
+    if (busy == busy_) {
+        return;
     }
-    cover_->setVisible(busy);
-    body_->setEnabled(!busy);
-    if (busy && !wasBusy) {
-        // Where the toolkit moved the focus away from the disabled body.
-        focusMovedTo_ = QApplication::focusWidget();
-    }
-    if (!busy && wasBusy) {
-        // Back to the control that had it, unless the user moved on meanwhile.
-        if (focusBefore_ && QApplication::focusWidget() == focusMovedTo_.data()) {
-            focusBefore_->setFocus(Qt::OtherFocusReason);
+    busy_ = busy;
+    if (busy) {
+        keeper_.emplace(body_);
+        cover_->show();
+        // The focus waits on the cover; Tab leads from there past the body.
+        if (keeper_->isHoldingFocus()) {
+            cover_->setFocus(Qt::OtherFocusReason);
         }
-        focusBefore_ = nullptr;
-        focusMovedTo_ = nullptr;
+        body_->setEnabled(false);
+        return;
     }
+    const bool waiting = FocusKeeper::focusIn(this) == cover_;
+    body_->setEnabled(true);
+    if (waiting) {
+        keeper_->restore();
+    }
+    cover_->hide();
+    keeper_.reset();
 }
 
 bool LoaderBox::isBusy() const {
-    return !cover_->isHidden();
+    return busy_;
 }

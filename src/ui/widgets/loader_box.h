@@ -3,10 +3,14 @@
 // translucent layer over the body, so that it shows through but looks
 // disabled and takes no clicks, with the large busy indicator near the top.
 // While covered the body is disabled, so that Tab does not reach its
-// controls either; the control that had the focus gets it back afterwards.
+// controls either; the control that had the focus gets it back afterwards
+// (or its successor, when the body was redrawn meanwhile).
 
-#include <QPointer>
+#include "ui/widgets/focus_keeper.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class BusyIndicator;
 
@@ -22,6 +26,7 @@ public:
 private:
     QWidget* body_;
     QWidget* cover_;
-    QPointer<QWidget> focusBefore_;
-    QPointer<QWidget> focusMovedTo_;
+    bool busy_ = false;
+    // Where the focus was in the body when the cover came.
+    std::optional<FocusKeeper> keeper_;
 };

@@ -111,10 +111,6 @@ bool ButtonBlock::eventFilter(QObject* watched, QEvent* event) {
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         return false;
     }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        button->click();
-        return true;
-    }
     VotingIconWidget* target = _target(button, key->key());
     if (target == nullptr) {
         return false;

@@ -3,7 +3,7 @@
 // whole block is shrunk evenly, so a long scale keeps its shape on a narrow
 // window. Free height can be shared out between flexible gaps.
 // For the keyboard the block is one Tab stop: the arrow keys (and Home/End)
-// move between its buttons, Space or Enter chooses the focused one.
+// move between its buttons; Space or Enter chooses the focused one.
 
 #include <QWidget>
 
