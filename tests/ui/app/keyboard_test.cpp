@@ -149,7 +149,9 @@ TEST_F(KeyboardTest, VotesFromTheKeyboardAlone) {
     QTRY_VERIFY(ring->target() == focused());
     EXPECT_FALSE(saveScreenshot(&nav, QStringLiteral("keyboard_focus_vote_button")).isEmpty());
     press(Qt::Key_Space);
-    ASSERT_TRUE(tabTo(named(QStringLiteral("commentToggle"))));
+    // The row is one Tab stop, and the comment under the options comes next.
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), QStringLiteral("commentToggle"));
     press(Qt::Key_Space);
     press(Qt::Key_Tab);
     auto* comment = nav.top()->findChild<TextFieldWidget*>(QStringLiteral("commentField"));
