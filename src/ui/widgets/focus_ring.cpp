@@ -56,6 +56,10 @@ FocusRing* FocusRing::of(const QWidget* window) {
 
 void FocusRing::follow(QWidget* target) {
     QWidget* window = target->window();
+    // Menus and tool tips show their own highlight and keep no children.
+    if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) {
+        return;
+    }
     FocusRing* ring = of(window);
     if (ring == nullptr) {
         ring = new FocusRing(window);
