@@ -94,6 +94,7 @@ protected:
     }
 
     void openVoting(Page* list, const QString& votingId) {
+        QTRY_VERIFY_WITH_TIMEOUT(isReady(list, QStringLiteral("voting:") + votingId), kWait);
         ASSERT_TRUE(tabTo(named(QStringLiteral("voting:") + votingId)));
         press(Qt::Key_Space);
         QTRY_VERIFY(nav.top() != list && nav.top()->objectName() == u"VotingPage");
@@ -105,6 +106,12 @@ protected:
         QTRY_VERIFY_WITH_TIMEOUT(nav.top() == list, kWait);
         // The focus is back on the row that opened the ballot.
         QTRY_COMPARE(focusedName(), QStringLiteral("voting:") + votingId);
+    }
+
+    // The row is there and no busy cover lies over it.
+    static bool isReady(Page* list, const QString& row) {
+        auto* found = list->findChild<QWidget*>(row);
+        return found != nullptr && found->isVisible() && found->isEnabled();
     }
 
     [[nodiscard]] Value stored(const char* votingId) const {
@@ -130,8 +137,7 @@ TEST_F(KeyboardTest, VotesFromTheKeyboardAlone) {
     press(Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(nav.top()->objectName() == u"VotingListPage", kWait);
     Page* list = nav.top();
-    QTRY_VERIFY_WITH_TIMEOUT(list->findChild<QWidget*>(QStringLiteral("voting:satzung")) != nullptr,
-                             kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(isReady(list, QStringLiteral("voting:satzung")), kWait);
 
     // Yes/no with a comment on the voting.
     ASSERT_TRUE(tabTo(named(QStringLiteral("voting:satzung"))));
