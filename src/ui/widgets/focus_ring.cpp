@@ -1,9 +1,11 @@
 #include "ui/widgets/focus_ring.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -135,10 +137,13 @@ void FocusRing::_place() {
     const int margin = thickness + gap;
     QRect ring = QRect(target_->mapTo(window, QPoint()), target_->size())
                      .adjusted(-margin, -margin, margin, margin);
-    // Clipped like the control: a ring in a scrolled list stays in the list.
+    // A ring in a scrolled list stays in the list.
     for (const QWidget* each = target_->parentWidget(); each != nullptr && each != window;
          each = each->parentWidget()) {
-        ring &= QRect(each->mapTo(window, QPoint()), each->size());
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(each->parentWidget());
+        if (area != nullptr && area->viewport() == each) {
+            ring &= QRect(each->mapTo(window, QPoint()), each->size());
+        }
     }
     if (ring.isEmpty()) {
         hide();
