@@ -10,6 +10,7 @@
 #include "ui/widgets/markdown_view.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
+#include "ui/widgets/tab_order.h"
 #include "ui/widgets/tappable_widget.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
@@ -215,6 +216,7 @@ void VotingListPage::_redraw() {
         body_->addWidget(card);
     }
     focus.restore();
+    TabOrder::moveToEnd(snackBar_);
 }
 
 QWidget* VotingListPage::_votingListActive() {

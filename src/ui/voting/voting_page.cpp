@@ -123,10 +123,12 @@ void VotingPage::_buildOptions() {
         }
     }
     built_ = _wanted();
-    // Tab reaches the comment and the send button after the new options.
+    // Tab reaches the comment, the send button and the error bar after the
+    // new options.
     if (bottom_ != nullptr) {
         TabOrder::moveToEnd(bottom_);
     }
+    TabOrder::moveToEnd(snackBar_);
 }
 
 void VotingPage::_redraw() {
