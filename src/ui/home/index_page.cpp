@@ -14,14 +14,18 @@
 #include "ui/widgets/button_sub.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
+#include "ui/widgets/focus_keeper.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/read_more_text.h"
 #include "ui/widgets/scroll_body.h"
+#include "ui/widgets/tab_order.h"
+#include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -271,7 +275,14 @@ void IndexPage::redraw() {
     loaderBox_->setBusy(controller->response.busy);
 
     const bool unlocked = isUnlocked(main);
+    const bool codeCardAppears = unlocked && codeCard_->isHidden();
     codeCard_->setVisible(unlocked);
+    // The code field is where the unlocked home screen is used first.
+    setFocusProxy(unlocked ? codeCard_->field()->editor() : nullptr);
+    if (codeCardAppears && !isAncestorOf(QApplication::focusWidget())) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    const FocusKeeper focus(this);
     if (unlocked) {
         codeCard_->refresh();
         replaceSection(before_, new QWidget);
@@ -282,6 +293,8 @@ void IndexPage::redraw() {
         replaceSection(before_, buildLocked(main));
         replaceSection(after_, column({updateCard()}));
     }
+    focus.restore();
+    TabOrder::moveToEnd(errorBar_);
 }
 
 QWidget* IndexPage::buildLocked(MainController* main) {

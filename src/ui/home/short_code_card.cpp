@@ -51,6 +51,12 @@ ShortCodeCard::ShortCodeCard(IndexController* index, QWidget* parent)
                                   .trailing = scan});
     field_->setObjectName(QStringLiteral("shortCodeField"));
     connect(field_, &TextFieldWidget::changed, this, &ShortCodeCard::onEdited);
+    // Enter in the field acts like "weiter" when that may be pressed.
+    connect(field_, &TextFieldWidget::submitted, this, [this] {
+        if (submit_->isEnabled()) {
+            onSubmit();
+        }
+    });
 
     clear_ = HomeWidgets::flatButton(QStringLiteral("Löschen"));
     connect(clear_, &QPushButton::clicked, this, &ShortCodeCard::onClear);

@@ -5,6 +5,7 @@
 #include "core/utils/log.h"
 #include "ui/shell/page.h"
 #include "ui/shell/page_factory.h"
+#include "ui/widgets/focus_keeper.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/platform_actions.h"
 #include "ui/widgets/theme.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QWindow>
@@ -68,6 +70,10 @@ Navigator::Navigator(QWidget* parent)
     messageBar_->hide();
     messageBarTimer_.setSingleShot(true);
     connect(&messageBarTimer_, &QTimer::timeout, messageBar_, &QWidget::hide);
+
+    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] { maybePop(); });
 }
 
 Navigator::~Navigator() {
@@ -110,6 +116,13 @@ void Navigator::setRoot(Page* page) {
 
 void Navigator::_show(Page* page, std::shared_ptr<PageCompletion> completion) {
     const bool pushed = !entries_.empty();
+    if (pushed && entries_.back().page) {
+        // Not when the page only comes to light under a replaced one.
+        auto keeper = std::make_shared<FocusKeeper>(entries_.back().page);
+        if (keeper->isHoldingFocus()) {
+            entries_.back().focus = std::move(keeper);
+        }
+    }
     entries_.push_back({page, std::move(completion)});
     stack_->addWidget(page);
     if (MyAppBar* bar = page->appBar(); bar != nullptr && !bar->isStartPage()) {
@@ -135,7 +148,10 @@ void Navigator::_discard(Page* page) {
 void Navigator::_showTop() {
     if (Page* page = top()) {
         stack_->setCurrentWidget(page);
-        page->setFocus();
+        const std::shared_ptr<FocusKeeper>& before = entries_.back().focus;
+        if (!before || !before->restore()) {
+            page->setFocus(Qt::OtherFocusReason);
+        }
     }
     Q_EMIT topChanged();
 }

@@ -2,7 +2,8 @@
 // The window's stack of pages and the desktop's UI port: controllers push
 // page requests and await what the page hands back; dialogs are window-modal
 // message boxes awaited without a nested event loop; a message bar shows
-// short notes at the bottom.
+// short notes at the bottom. Alt+Left goes back like the back button; a page
+// shown again gets back the focus it had when it was covered.
 
 #include "core/controller/interaction.h"
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class FocusKeeper;
 class Page;
 class QDialog;
 class QFileDialog;
@@ -84,6 +86,8 @@ private:
     struct Entry {
         QPointer<Page> page;
         std::shared_ptr<PageCompletion> completion;
+        // The control that had the focus when the next page covered this one.
+        std::shared_ptr<FocusKeeper> focus{};
     };
 
     void _show(Page* page, std::shared_ptr<PageCompletion> completion);

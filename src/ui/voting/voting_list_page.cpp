@@ -5,10 +5,12 @@
 #include "ui/voting/voting_symbols.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
+#include "ui/widgets/focus_keeper.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/markdown_view.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
+#include "ui/widgets/tab_order.h"
 #include "ui/widgets/tappable_widget.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
@@ -197,6 +199,7 @@ void VotingListPage::_redraw() {
         }
     });
 
+    const FocusKeeper focus(this);
     body_->clear();
     if (c.event) {
         body_->addWidget(infoWidget(c.event->clientData.description,
@@ -212,6 +215,8 @@ void VotingListPage::_redraw() {
         card->setObjectName(QStringLiteral("noItemsCard"));
         body_->addWidget(card);
     }
+    focus.restore();
+    TabOrder::moveToEnd(snackBar_);
 }
 
 QWidget* VotingListPage::_votingListActive() {

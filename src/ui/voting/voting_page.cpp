@@ -11,6 +11,7 @@
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/scroll_body.h"
+#include "ui/widgets/tab_order.h"
 #include "ui/widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -57,8 +58,9 @@ VotingPage::VotingPage(const VotingPageRequest& request, QWidget* parent) : Page
     connect(controller, &VotingController::changed, this, &VotingPage::_redraw);
     (void)controller->initController(request.server, request.account, request.voting,
                                      request.event);
-    if (QWidget* bottom = _bottomCard()) {
-        layout->addWidget(bottom);
+    bottom_ = _bottomCard();
+    if (bottom_ != nullptr) {
+        layout->addWidget(bottom_);
     }
     _redraw();
 }
@@ -163,6 +165,12 @@ void VotingPage::_buildOptions() {
         }
     }
     built_ = _wanted();
+    // Tab reaches the comment, the send button and the error bar after the
+    // new options.
+    if (bottom_ != nullptr) {
+        TabOrder::moveToEnd(bottom_);
+    }
+    TabOrder::moveToEnd(snackBar_);
 }
 
 void VotingPage::_redraw() {

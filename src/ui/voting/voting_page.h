@@ -71,6 +71,7 @@ private:
     QWidget* options_ = nullptr;
     QVBoxLayout* optionsLayout_ = nullptr;
     std::vector<OptionItem*> items_;
+    QWidget* bottom_ = nullptr;
     Built built_;
     CommentBoxForVoting* votingComment_ = nullptr;
     ButtonSubmit* send_ = nullptr;

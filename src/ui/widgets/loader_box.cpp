@@ -1,5 +1,6 @@
 #include "ui/widgets/loader_box.h"
 
+#include "ui/widgets/focus_keeper.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
@@ -41,13 +42,34 @@ LoaderBox::LoaderBox(QWidget* body, bool busy, QWidget* parent)
     coverLayout->addStretch();
 
     cover_->raise();
+    cover_->hide();
     setBusy(busy);
 }
 
 void LoaderBox::setBusy(bool busy) {
-    cover_->setVisible(busy);
+    if (busy == busy_) {
+        return;
+    }
+    busy_ = busy;
+    if (busy) {
+        keeper_.emplace(body_);
+        cover_->show();
+        // The focus waits on the cover; Tab leads from there past the body.
+        if (keeper_->isHoldingFocus()) {
+            cover_->setFocus(Qt::OtherFocusReason);
+        }
+        body_->setEnabled(false);
+        return;
+    }
+    const bool waiting = FocusKeeper::focusIn(this) == cover_;
+    body_->setEnabled(true);
+    if (waiting) {
+        keeper_->restore();
+    }
+    cover_->hide();
+    keeper_.reset();
 }
 
 bool LoaderBox::isBusy() const {
-    return !cover_->isHidden();
+    return busy_;
 }

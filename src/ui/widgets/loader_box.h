@@ -2,8 +2,15 @@
 // A screen body that can be covered while its screen waits: a light
 // translucent layer over the body, so that it shows through but looks
 // disabled and takes no clicks, with the large busy indicator near the top.
+// While covered the body is disabled, so that Tab does not reach its
+// controls either; the control that had the focus gets it back afterwards
+// (or its successor, when the body was redrawn meanwhile).
+
+#include "ui/widgets/focus_keeper.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class BusyIndicator;
 
@@ -19,4 +26,7 @@ public:
 private:
     QWidget* body_;
     QWidget* cover_;
+    bool busy_ = false;
+    // Where the focus was in the body when the cover came.
+    std::optional<FocusKeeper> keeper_;
 };

@@ -1,5 +1,7 @@
 #include "ui/widgets/theme.h"
 
+#include "ui/widgets/focus_ring.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
@@ -29,6 +31,8 @@ void Theme::apply(QApplication& app) {
 
     // Desktop screens change without animation.
     QApplication::setEffectEnabled(Qt::UI_General, false);
+
+    FocusRing::install(app);
 }
 
 QString Theme::css(QRgb color) {

@@ -7,7 +7,9 @@
 #include "ui/widgets/my_app_bar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,7 +35,24 @@ public:
         auto* bar = new MyAppBar(request.name);
         setAppBar(bar);
         layout->addWidget(bar);
+        for (const char* name : {"firstButton", "secondButton"}) {
+            auto* button = new QPushButton(QString::fromLatin1(name));
+            button->setObjectName(QString::fromLatin1(name));
+            layout->addWidget(button);
+        }
         setProperty("testName", request.name);
+    }
+    // A redraw of the screen: new controls in place of the old ones.
+    void rebuild() {
+        for (QPushButton* old : findChildren<QPushButton*>()) {
+            auto* fresh = new QPushButton(old->text());
+            fresh->setObjectName(old->objectName());
+            layout()->replaceWidget(old, fresh);
+            delete old;
+        }
+    }
+    [[nodiscard]] QPushButton* button(const char* name) const {
+        return findChild<QPushButton*>(QString::fromLatin1(name));
     }
     QCoro::Task<bool> onWillPop() override { co_return allowPop_; }
     void onShownAgain() override { ++shownAgain; }
@@ -172,6 +191,62 @@ TEST_F(NavigatorTest, DialogsResumeWithTheButtonTheUserChose) {
     EXPECT_FALSE(closed);
     clickButton(box, QStringLiteral("OK, verstanden"));
     QTRY_VERIFY(closed);
+    QTRY_COMPARE(nav.openDialog(), nullptr);
+}
+
+// Alt+Left goes back like the back button, and the screen below gets the
+// focus back on the control that had it.
+TEST_F(NavigatorTest, AltLeftGoesBackAndTheFocusReturns) {
+    nav.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    auto* root = static_cast<TestPage*>(nav.top());
+    root->button("secondButton")->setFocus(Qt::TabFocusReason);
+
+    auto info = startPush(QStringLiteral("info"));
+    auto* pushed = static_cast<TestPage*>(nav.top());
+    pushed->button("firstButton")->setFocus(Qt::TabFocusReason);
+    auto kept = startPush(QStringLiteral("ballot"), false);
+
+    // A page that objects stays, as with the back button.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    QTest::qWait(50);
+    EXPECT_EQ(nameOf(nav.top()), QStringLiteral("ballot"));
+    EXPECT_FALSE(kept->resumed);
+
+    nav.pop();
+    EXPECT_EQ(QApplication::focusWidget(), pushed->button("firstButton"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    QTRY_VERIFY(info->resumed);
+    EXPECT_EQ(nav.top(), root);
+    EXPECT_EQ(QApplication::focusWidget(), root->button("secondButton"));
+
+    // Left without Alt is no way back.
+    startPush(QStringLiteral("third"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QTest::qWait(50);
+    EXPECT_EQ(nameOf(nav.top()), QStringLiteral("third"));
+}
+
+TEST_F(NavigatorTest, TheFocusReturnsToTheSuccessorOfARedrawnControl) {
+    nav.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    auto* root = static_cast<TestPage*>(nav.top());
+    root->button("secondButton")->setFocus(Qt::TabFocusReason);
+    startPush(QStringLiteral("ballot"));
+    root->rebuild();
+    nav.pop();
+    EXPECT_EQ(QApplication::focusWidget(), root->button("secondButton"));
+}
+
+TEST_F(NavigatorTest, EscapeAnswersADialogWithItsCancellingButton) {
+    std::optional<bool> answer;
+    QCoro::connect(nav.confirm(QStringLiteral("Abstimmung"), QStringLiteral("Senden?"),
+                               QStringLiteral("JA"), QStringLiteral("NEIN")),
+                   &nav, [&answer](bool yes) { answer = yes; });
+    ASSERT_NE(nav.openDialog(), nullptr);
+    QTest::keyClick(nav.openDialog(), Qt::Key_Escape);
+    QTRY_VERIFY(answer.has_value());
+    EXPECT_FALSE(*answer);
     QTRY_COMPARE(nav.openDialog(), nullptr);
 }
 

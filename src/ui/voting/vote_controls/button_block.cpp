@@ -2,6 +2,8 @@
 
 #include "ui/voting/vote_controls/voting_icon_widget.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +23,11 @@ ButtonBlock::ButtonBlock(std::vector<Row> rows, Params params, QWidget* parent)
             button->setParent(this);
         }
     }
+    for (VotingIconWidget* button : _tappable()) {
+        button->installEventFilter(this);
+    }
+    const std::vector<VotingIconWidget*> tappable = _tappable();
+    setCurrentButton(tappable.empty() ? nullptr : tappable.front());
     QSizePolicy policy(QSizePolicy::Preferred,
                        params_.fillHeight ? QSizePolicy::Expanding : QSizePolicy::Preferred);
     policy.setHeightForWidth(!params_.fillHeight);
@@ -33,6 +40,84 @@ std::vector<VotingIconWidget*> ButtonBlock::buttons() const {
         all.insert(all.end(), row.buttons.begin(), row.buttons.end());
     }
     return all;
+}
+
+std::vector<VotingIconWidget*> ButtonBlock::_tappable() const {
+    std::vector<VotingIconWidget*> tappable = buttons();
+    std::erase_if(tappable, [](const VotingIconWidget* button) { return !button->hasTapAction(); });
+    return tappable;
+}
+
+void ButtonBlock::setCurrentButton(VotingIconWidget* button) {
+    if (button == nullptr || !button->hasTapAction()) {
+        return;
+    }
+    current_ = button;
+    // Only the current button is in the Tab chain; the others take the
+    // focus by click or arrow key.
+    for (VotingIconWidget* each : _tappable()) {
+        each->setFocusPolicy(each == current_ ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void ButtonBlock::followSelection() {
+    if (current_ != nullptr && current_->hasFocus()) {
+        return;
+    }
+    for (VotingIconWidget* button : _tappable()) {
+        if (button->selected().value_or(false)) {
+            setCurrentButton(button);
+            return;
+        }
+    }
+}
+
+VotingIconWidget* ButtonBlock::_target(VotingIconWidget* from, int key) const {
+    const std::vector<VotingIconWidget*> tappable = _tappable();
+    const auto at = std::find(tappable.begin(), tappable.end(), from);
+    if (at == tappable.end()) {
+        return nullptr;
+    }
+    switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            return at == tappable.begin() ? from : *(at - 1);
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            return at + 1 == tappable.end() ? from : *(at + 1);
+        case Qt::Key_Home:
+            return tappable.front();
+        case Qt::Key_End:
+            return tappable.back();
+        default:
+            return nullptr;
+    }
+}
+
+bool ButtonBlock::eventFilter(QObject* watched, QEvent* event) {
+    auto* button = qobject_cast<VotingIconWidget*>(watched);
+    if (button == nullptr) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusIn) {
+        setCurrentButton(button);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Keys with Alt or Ctrl belong to the window (Alt+Left goes back).
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    VotingIconWidget* target = _target(button, key->key());
+    if (target == nullptr) {
+        return false;
+    }
+    setCurrentButton(target);
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 int ButtonBlock::_rowWidth(const Row& row) const {

@@ -2,6 +2,8 @@
 // Vote buttons in rows, each row centred; when their place is too small the
 // whole block is shrunk evenly, so a long scale keeps its shape on a narrow
 // window. Free height can be shared out between flexible gaps.
+// For the keyboard the block is one Tab stop: the arrow keys (and Home/End)
+// move between its buttons; Space or Enter chooses the focused one.
 
 #include <QWidget>
 
@@ -37,6 +39,13 @@ public:
     [[nodiscard]] double scaleFor(QSize size) const;
     [[nodiscard]] std::vector<VotingIconWidget*> buttons() const;
 
+    // The button that Tab reaches in the block.
+    [[nodiscard]] VotingIconWidget* currentButton() const { return current_; }
+    void setCurrentButton(VotingIconWidget* button);
+    // Makes the selected button the one Tab reaches, unless the focus is in
+    // the block already.
+    void followSelection();
+
     [[nodiscard]] bool hasHeightForWidth() const override { return !params_.fillHeight; }
     [[nodiscard]] int heightForWidth(int width) const override;
     [[nodiscard]] QSize sizeHint() const override { return naturalSize(); }
@@ -44,8 +53,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The buttons that act when chosen, in reading order.
+    [[nodiscard]] std::vector<VotingIconWidget*> _tappable() const;
+    // The button an arrow, Home or End key leads to from `from`; null for other keys.
+    [[nodiscard]] VotingIconWidget* _target(VotingIconWidget* from, int key) const;
     [[nodiscard]] int _rowWidth(const Row& row) const;
     [[nodiscard]] int _rowHeight(const Row& row) const;
     [[nodiscard]] int _flexibleCount() const;
@@ -53,4 +67,5 @@ private:
 
     std::vector<Row> rows_;
     Params params_;
+    VotingIconWidget* current_ = nullptr;
 };

@@ -91,4 +91,7 @@ void EmbeddedVoting::refresh() {
         const std::optional<qint64> value = button->value();
         button->setSelected(voted && value.has_value() && *value == vote);
     }
+    if (block_ != nullptr) {
+        block_->followSelection();
+    }
 }

@@ -7,6 +7,7 @@
 #include "ui/voting/vote_controls/voting_icon_widget.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -138,6 +139,16 @@ VotePopupPage::VotePopupPage(const VotePopupPageRequest& request, QPixmap below,
     auto* bodyLayout = new QVBoxLayout(body_);
     bodyLayout->setContentsMargins(kBodyMargin, kBodyMargin, kBodyMargin, kBodyMargin);
     bodyLayout->addWidget(block_);
+
+    // Opened from the keyboard, the focus starts on the option's vote.
+    const std::optional<qint64> vote =
+        request.option ? request.option->vote : std::optional<qint64>();
+    for (VotingIconWidget* button : block_->buttons()) {
+        if (vote.has_value() && button->value() == vote) {
+            block_->setCurrentButton(button);
+        }
+    }
+    setFocusProxy(block_->currentButton());
 }
 
 std::vector<VotingIconWidget*> VotePopupPage::buttons() const {
@@ -173,6 +184,14 @@ void VotePopupPage::_startFade() {
         surface_->setGraphicsEffect(nullptr);
     });
     fade_->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void VotePopupPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        _close();
+        return;
+    }
+    Page::keyPressEvent(event);
 }
 
 void VotePopupPage::_callback(qint64 value) {

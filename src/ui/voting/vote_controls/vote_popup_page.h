@@ -2,8 +2,9 @@
 // The pop-up over the ballot that offers a consensus scale in large buttons:
 // a see-through screen (the ballot stays visible under a grey veil) whose
 // title is the option's name. A button hands its value back and closes the
-// pop-up; a tap anywhere else closes it without a change. It fades in unless
-// the slow-machine setting is on.
+// pop-up; a tap anywhere else or Escape closes it without a change. It fades
+// in unless the slow-machine setting is on, and opens with the focus on the
+// option's vote.
 
 #include "ui/shell/page.h"
 #include "ui/voting/vote_controls/embedded_voting.h"
@@ -54,6 +55,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void _callback(qint64 value);

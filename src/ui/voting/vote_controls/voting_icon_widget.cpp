@@ -6,6 +6,7 @@
 #include "ui/voting/voting_symbols.h"
 #include "ui/widgets/theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -204,6 +205,15 @@ QSize VotingIconWidget::naturalSize() const {
     }
     const int height = std::max(kMinSquare, content.height() + 2 * kSquarePadding) + 2 * kMargin;
     return {width, height};
+}
+
+void VotingIconWidget::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && onTap_ && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void VotingIconWidget::paintEvent(QPaintEvent*) {

@@ -100,6 +100,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Enter acts like Space: the button is chosen.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     VotingIconWidget(Variant variant, Shape shape, std::function<void()> onTap, Options options);
