@@ -107,6 +107,7 @@ protected:
     }
 
     ScopedEnv serverList{"TRELVO_SERVER_LIST", demo.serverListFile().toUtf8()};
+    ScopedEnv updates{"TRELVO_UPDATE_URL", demo.updateUrl().toUtf8()};
 };
 
 TEST_F(AccessibilityFirstStart, HomeAndProfileScreens) {
@@ -124,6 +125,7 @@ TEST_F(AccessibilityFirstStart, HomeAndProfileScreens) {
         {std::make_shared<ImportWalletPageRequest>(), "profile import"},
         {std::make_shared<ApiServerPageRequest>(), "server list"},
         {std::make_shared<AboutPageRequest>(), "about"},
+        {std::make_shared<AppUpdatePageRequest>(), "program update"},
     };
     for (const auto& screen : screens) {
         (void)nav.push(screen.request);
@@ -213,6 +215,10 @@ TEST_F(AccessibilityTest, HomeEventListSignInAndDetails) {
     // The rows are buttons named by the event they open.
     EXPECT_NE(control(tree, QStringLiteral("Mitgliederversammlung 2025")), nullptr);
     EXPECT_NE(control(tree, QStringLiteral("Aktualisieren")), nullptr);
+
+    (void)nav.push(std::make_shared<ServerUserManagerPageRequest>(alpha));
+    announced(&nav, QStringLiteral("registration"));
+    nav.pop();
 
     const std::shared_ptr<VotingEvent> festival =
         listedEvent(alpha, QStringLiteral("verein"), kFestival);
