@@ -19,6 +19,7 @@
 #include "ui/widgets/error_message_snack_bar.h"
 
 #include <QAccessible>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <vector>
@@ -318,11 +319,9 @@ TEST_F(AccessibilityTest, VoteButtonsSayTheirVoteAndThePopUpToo) {
 
     // The ten-step scale: the row, the indicator that opens the pop-up, the
     // pop-up's keys; a key pressed there becomes the option's vote.
-    auto* ballot = qobject_cast<VotingPage*>([&] {
-        (void)nav.push(std::make_shared<VotingPageRequest>(
-            meeting.server, meeting.account, voting(QStringLiteral("ort")), meeting.event));
-        return nav.top();
-    }());
+    (void)nav.push(std::make_shared<VotingPageRequest>(
+        meeting.server, meeting.account, voting(QStringLiteral("ort")), meeting.event));
+    auto* ballot = qobject_cast<VotingPage*>(nav.top());
     ASSERT_NE(ballot, nullptr);
     tree = announced(&nav, QStringLiteral("consensus ballot"));
     EXPECT_FALSE(tree.named(QStringLiteral("Widerstand 3 von 10")).empty());
