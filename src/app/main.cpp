@@ -5,6 +5,7 @@
 #include "core/utils/log.h"
 #include "core/utils/process_hardening.h"
 #include "core/utils/termination_signals.h"
+#include "ui/shell/accessible_widgets.h"
 #include "ui/shell/client_start.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/theme.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     }
 
     Theme::apply(app);
+    AccessibleWidgets::install();
     installToolkitTranslation(app);
 
     std::unique_ptr<MainWindow> window;

@@ -91,12 +91,8 @@ std::vector<qint64> VotingResultController::chartValues() const {
     std::vector<qint64> values;
     if (type == QStringLiteral("yes-no-rating")) {
         values = {1, 0};
-    } else if (type == QStringLiteral("consensus-3") || type == QStringLiteral("consensus-5") ||
-               type == QStringLiteral("consensus-10")) {
-        const qint64 highest = type == QStringLiteral("consensus-3")   ? 2
-                               : type == QStringLiteral("consensus-5") ? 4
-                                                                       : 10;
-        for (qint64 value = 0; value <= highest; ++value) {
+    } else if (const std::optional<qint64> highest = VotingType::consensusTop(type)) {
+        for (qint64 value = 0; value <= *highest; ++value) {
             values.push_back(value);
         }
     } else {

@@ -21,3 +21,16 @@ qint64 VotingType::getMultipleChoiceCountFromType(const QString& type) {
 bool VotingType::isConsensus(const QString& type) {
     return type.startsWith(QStringLiteral("consensus"));
 }
+
+std::optional<qint64> VotingType::consensusTop(const QString& type) {
+    if (type == QStringLiteral("consensus-3")) {
+        return 2;
+    }
+    if (type == QStringLiteral("consensus-5")) {
+        return 4;
+    }
+    if (type == QStringLiteral("consensus-10")) {
+        return 10;
+    }
+    return std::nullopt;
+}

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class VotingType {
 public:
     static constexpr qint64 kAllOptions = 9999;
@@ -12,4 +14,7 @@ public:
     // any other type or a count that does not read.
     [[nodiscard]] static qint64 getMultipleChoiceCountFromType(const QString& type);
     [[nodiscard]] static bool isConsensus(const QString& type);
+    // The strongest resistance of a consensus scale (2, 4 or 10); none for
+    // any other type.
+    [[nodiscard]] static std::optional<qint64> consensusTop(const QString& type);
 };

@@ -175,6 +175,7 @@ EventListPage::EventListPage(std::shared_ptr<ApiServer> server, QWidget* parent)
 QWidget* EventListPage::_groupCard() {
     groups_ = new QComboBox;
     groups_->setObjectName(QStringLiteral("groupBox"));
+    groups_->setAccessibleName(QStringLiteral("Gruppe"));
     groups_->setIconSize(QSize(kGroupIcon, kGroupIcon));
     groups_->setMinimumWidth(kMinGroupWidth);
     groups_->setSizeAdjustPolicy(QComboBox::AdjustToContents);

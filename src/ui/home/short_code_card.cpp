@@ -43,6 +43,7 @@ ShortCodeCard::ShortCodeCard(IndexController* index, QWidget* parent)
         scan = new QToolButton;
         scan->setAutoRaise(true);
         scan->setIcon(HomeWidgets::qrCode(QColor::fromRgba(Theme::lightGrey)));
+        scan->setAccessibleName(QStringLiteral("Code scannen"));
         connect(scan, &QToolButton::clicked, this, &ShortCodeCard::onScan);
     }
     field_ = new TextFieldWidget({.labelText = QStringLiteral("Teilnahmecode"),

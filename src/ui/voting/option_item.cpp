@@ -118,14 +118,14 @@ QWidget* OptionItem::_votingResultWidget() {
             }
             indicator_ = VotingIconWidget::circleButtonWidget(
                 VotingIconWidget::Variant::middle, shown.vote, consensuColor(type, shown.vote),
-                std::move(tap), {.slowMachine = slowMachine});
+                std::move(tap), {.slowMachine = slowMachine, .votingType = type});
             indicator_->setObjectName(QStringLiteral("voteIndicator"));
             return indicator_;
         }
         case OptionIndicator::Kind::square:
-            indicator_ =
-                VotingIconWidget::squareButtonWidget(VotingIconWidget::Variant::middle, shown.vote,
-                                                     {}, true, {.slowMachine = slowMachine});
+            indicator_ = VotingIconWidget::squareButtonWidget(
+                VotingIconWidget::Variant::middle, shown.vote, {}, true,
+                {.slowMachine = slowMachine, .votingType = type});
             indicator_->setObjectName(QStringLiteral("voteIndicator"));
             return indicator_;
         case OptionIndicator::Kind::radio: {
@@ -159,6 +159,7 @@ QWidget* OptionItem::_votingResultWidget() {
         }
     }
     choice_->setObjectName(QStringLiteral("voteChoice"));
+    choice_->setAccessibleName(option_->name);
     choice_->setCursor(Qt::PointingHandCursor);
     choice_->setStyleSheet(
         QStringLiteral("QAbstractButton::indicator { width: 22px; height: 22px; }"));

@@ -5,6 +5,7 @@
 #include "ui/voting/menu_items.h"
 #include "ui/voting/vote_controls/icons_colors.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"
+#include "ui/voting/vote_value_names.h"
 #include "ui/voting/voting_list_page.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/linked_text.h"
@@ -250,7 +251,8 @@ OptionResultItem::OptionResultItem(const VotingResultController& controller,
     row->addWidget(plainLabel(controller.votingTileTitle(), Theme::bodySize, true,
                               QStringLiteral("resultTitle")),
                    1);
-    indicator_ = _votingResultWidget(controller.indicator(option), slowMachine);
+    indicator_ = _votingResultWidget(controller.indicator(option), slowMachine,
+                                     controller.voting ? controller.voting->type : QString());
     if (indicator_ != nullptr) {
         row->addWidget(indicator_, 0, Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -269,12 +271,19 @@ OptionResultItem::OptionResultItem(const VotingResultController& controller,
     if (!columns.empty()) {
         const bool yesNo = controller.voting->type == QStringLiteral("yes-no-rating");
         chart_ = new EmbeddedResult(std::move(columns), yesNo, slowMachine);
+        // Each column's button stands for its bar.
+        for (std::size_t i = 0; i < chart_->buttons().size(); ++i) {
+            const ChartColumn& column = chart_->columns()[i];
+            chart_->buttons()[i]->setAccessibleName(
+                VoteValueNames::count(controller.voting->type, column.value, column.count));
+        }
         layout->addSpacing(4);
         layout->addWidget(chart_);
     }
 }
 
-QWidget* OptionResultItem::_votingResultWidget(const ResultIndicator& indicator, bool slowMachine) {
+QWidget* OptionResultItem::_votingResultWidget(const ResultIndicator& indicator, bool slowMachine,
+                                               const QString& type) {
     VotingIconOptions look;
     look.slowMachine = slowMachine;
     QWidget* shown = nullptr;
@@ -284,8 +293,13 @@ QWidget* OptionResultItem::_votingResultWidget(const ResultIndicator& indicator,
             shown = VotingIconWidget::circleButtonWidget(VotingIconWidget::Variant::middleResult,
                                                          indicator.value, indicator.colourIndex, {},
                                                          look);
+            // The mean, not a step of the scale.
+            shown->setAccessibleName(indicator.value == VotingResult::kAbstention
+                                         ? VoteValueNames::name(type, indicator.value)
+                                         : VoteValueNames::resistance(type, indicator.label));
             break;
         case ResultIndicator::Kind::approval:
+            look.votingType = type;
             shown = VotingIconWidget::squareButtonWidget(VotingIconWidget::Variant::middleResult,
                                                          indicator.value, {}, true, look);
             break;

@@ -83,7 +83,7 @@ protected:
 
 private:
     [[nodiscard]] static QWidget* _votingResultWidget(const ResultIndicator& indicator,
-                                                      bool slowMachine);
+                                                      bool slowMachine, const QString& type);
 
     QWidget* indicator_ = nullptr;
     EmbeddedResult* chart_ = nullptr;

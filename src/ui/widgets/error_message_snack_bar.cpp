@@ -6,6 +6,7 @@
 #include "ui/widgets/platform_actions.h"
 #include "ui/widgets/theme.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +51,7 @@ ErrorMessageSnackBar::ErrorMessageSnackBar(QWidget* screen, std::chrono::millise
     close_->setIcon(Icons::closeCircle(QColor::fromRgba(Theme::white54)));
     close_->setCursor(Qt::PointingHandCursor);
     close_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    close_->setAccessibleName(QStringLiteral("Schließen"));
     connect(close_, &QToolButton::clicked, this, &ErrorMessageSnackBar::closeBar);
 
     copy_ = new ButtonSub(QStringLiteral("Fehlermeldung in die Zwischenablage kopieren"));
@@ -125,10 +127,14 @@ void ErrorMessageSnackBar::showStep() {
     }
     shownMessage_ = *text;
     message_->setText(*text + u'\n');
+    setAccessibleName(*text);
     place();
     show();
     raise();
     hideTimer_.start();
+    // Screen readers read the message out when it comes up.
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
     Q_EMIT barShown();
 }
 

@@ -38,6 +38,7 @@ LoaderBox::LoaderBox(QWidget* body, bool busy, QWidget* parent)
     coverLayout->setContentsMargins(0, kIndicatorTop, 0, 0);
     BusyIndicator* indicator = Widgets::loaderL();
     indicator->setFixedSize(kIndicatorBox, kIndicatorBox);
+    indicator->setAccessibleName(QStringLiteral("Bitte warten"));
     coverLayout->addWidget(indicator, 0, Qt::AlignHCenter | Qt::AlignTop);
     coverLayout->addStretch();
 

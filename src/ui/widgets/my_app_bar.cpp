@@ -45,7 +45,8 @@ MyAppBar::MyAppBar(bool isStartPage, QWidget* parent)
     layout_->setContentsMargins(0, 0, 8, 0);
     layout_->setSpacing(0);
 
-    back_ = actionButton(Icons::arrowBack(QColor::fromRgba(Theme::black54)));
+    back_ =
+        actionButton(Icons::arrowBack(QColor::fromRgba(Theme::black54)), QStringLiteral("Zurück"));
     connect(back_, &QToolButton::clicked, this, &MyAppBar::backRequested);
     backSlot_ = new QWidget;
     backSlot_->setFixedSize(preferredHeight, preferredHeight);

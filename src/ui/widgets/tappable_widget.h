@@ -13,6 +13,8 @@ public:
     explicit TappableWidget(std::function<void()> onTap, QWidget* parent = nullptr);
 
     [[nodiscard]] bool isTappable() const { return bool(onTap_); }
+    // Runs the tap action, as a click does (assistive tools press through it).
+    void tap();
 
 protected:
     // The mouse button is held down on it: for the pressed look.
@@ -23,8 +25,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void tap();
-
     std::function<void()> onTap_;
     bool pressed_ = false;
 };

@@ -106,6 +106,9 @@ TextFieldWidget::TextFieldWidget(Params params, QWidget* parent)
         makeTextBox(params);
     }
     editor()->setInputMethodHints(hintsFor(params.keyboardType));
+    // The label sits outside the editor's parent, where the toolkit would
+    // look for it; the field says its name itself.
+    editor()->setAccessibleName(params.labelText.isEmpty() ? params.hintText : params.labelText);
     editor()->installEventFilter(this);
     if (box_ != nullptr) {
         box_->viewport()->installEventFilter(this);  // where its clicks arrive
@@ -226,6 +229,7 @@ void TextFieldWidget::setText(const QString& text) {
 
 void TextFieldWidget::setErrorText(const QString& errorText) {
     error_->setText(errorText);
+    editor()->setAccessibleDescription(errorText);
     error_->setVisible(!errorText.isEmpty());
     underline_->setError(!errorText.isEmpty());
 }
@@ -239,6 +243,8 @@ void TextFieldWidget::setTextHidden(bool hidden) {
     edit_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
     if (showHide_ != nullptr) {
         showHide_->setIcon(Icons::eye(QColor::fromRgba(Theme::primaryDark), hidden));
+        showHide_->setAccessibleName(hidden ? QStringLiteral("Passwort anzeigen")
+                                            : QStringLiteral("Passwort verbergen"));
     }
 }
 

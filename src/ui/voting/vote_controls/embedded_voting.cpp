@@ -64,8 +64,10 @@ EmbeddedVoting::EmbeddedVoting(const Voting& voting, std::shared_ptr<VotingOptio
                 onValue(optionId, value);
             }
         };
-        const VotingIconWidget::Options options{
-            .namedValue = planned.namedValue, .selected = false, .slowMachine = slowMachine};
+        const VotingIconWidget::Options options{.namedValue = planned.namedValue,
+                                                .selected = false,
+                                                .slowMachine = slowMachine,
+                                                .votingType = voting.type};
         VotingIconWidget* button =
             planned.square
                 ? VotingIconWidget::squareButtonWidget(VotingIconWidget::Variant::small,

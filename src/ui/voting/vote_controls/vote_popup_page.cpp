@@ -102,6 +102,7 @@ VotePopupPage::VotePopupPage(const VotePopupPageRequest& request, QPixmap below,
     body_->setObjectName(QStringLiteral("popupBody"));
     setUpFrame({.title = request.title}, body_, surface_);
 
+    const QString type = request.voting ? request.voting->type : QString();
     std::vector<ButtonBlock::Row> rows;
     const auto specs = rowsFor(arrangement_);
     int keypadWidth = 0;
@@ -111,12 +112,14 @@ VotePopupPage::VotePopupPage(const VotePopupPageRequest& request, QPixmap below,
             auto tap = [this, value = planned.value] { _callback(value); };
             VotingIconWidget* button =
                 planned.square
-                    ? VotingIconWidget::squareButtonWidget(
-                          VotingIconWidget::Variant::large, planned.value, tap, false,
-                          {.namedValue = planned.namedValue, .slowMachine = request.slowMachine})
-                    : VotingIconWidget::circleButtonWidget(VotingIconWidget::Variant::large,
-                                                           planned.value, planned.colourIndex, tap,
-                                                           {.slowMachine = request.slowMachine});
+                    ? VotingIconWidget::squareButtonWidget(VotingIconWidget::Variant::large,
+                                                           planned.value, tap, false,
+                                                           {.namedValue = planned.namedValue,
+                                                            .slowMachine = request.slowMachine,
+                                                            .votingType = type})
+                    : VotingIconWidget::circleButtonWidget(
+                          VotingIconWidget::Variant::large, planned.value, planned.colourIndex, tap,
+                          {.slowMachine = request.slowMachine, .votingType = type});
             button->setObjectName(QStringLiteral("popupButton_%1").arg(planned.value));
             row.buttons.push_back(button);
         }

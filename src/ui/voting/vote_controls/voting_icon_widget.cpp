@@ -3,6 +3,7 @@
 #include "core/objects/voting_result.h"
 #include "core/utils/log.h"
 #include "ui/voting/vote_controls/icons_colors.h"
+#include "ui/voting/vote_value_names.h"
 #include "ui/voting/voting_symbols.h"
 #include "ui/widgets/theme.h"
 
@@ -103,7 +104,8 @@ VotingIconWidget::VotingIconWidget(Variant variant, Shape shape, std::function<v
       onTap_(std::move(onTap)),
       namedValue_(std::move(options.namedValue)),
       selected_(options.selected),
-      slowMachine_(options.slowMachine) {
+      slowMachine_(options.slowMachine),
+      votingType_(std::move(options.votingType)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (onTap_) {
         setCursor(Qt::PointingHandCursor);
@@ -142,6 +144,9 @@ void VotingIconWidget::setValue(std::optional<qint64> value, std::optional<qint6
     value_ = value;
     colourIndex_ = colourIndex;
     setText(valueString());
+    if (!votingType_.isEmpty()) {
+        setAccessibleName(VoteValueNames::name(votingType_, value_));
+    }
     if (shape_ == Shape::square) {
         Log::d(kTag, QStringLiteral("_squareButton; valueString: ") + valueString());
     }

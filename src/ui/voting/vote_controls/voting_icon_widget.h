@@ -15,6 +15,9 @@ struct VotingIconOptions {
     // Given in rows where one button is the chosen one.
     std::optional<bool> selected{};
     bool slowMachine = false;
+    // The voting's type: the button is named after its vote on it ("Ja",
+    // "Widerstand 3 von 10") for screen readers.
+    QString votingType{};
 };
 
 class VotingIconWidget : public QAbstractButton {
@@ -115,6 +118,7 @@ private:
     QString namedValue_;
     std::optional<bool> selected_;
     bool slowMachine_ = false;
+    QString votingType_;
     bool imageOnly_ = false;
     std::optional<qint64> value_;
     std::optional<qint64> colourIndex_;

@@ -1,0 +1,142 @@
+#include "ui/shell/accessible_widgets.h"
+
+#include "ui/voting/vote_controls/voting_icon_widget.h"
+#include "ui/widgets/busy_indicator.h"
+#include "ui/widgets/error_message_snack_bar.h"
+#include "ui/widgets/read_more_text.h"
+#include "ui/widgets/tappable_widget.h"
+
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QPointer>
+#include <QTextDocumentFragment>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// The text of the first label in `widget` that shows one: a row's title.
+QString firstLabelText(const QWidget* widget) {
+    for (const QLabel* label : widget->findChildren<QLabel*>()) {
+        QString text = label->text();
+        if (label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+            text = QTextDocumentFragment::fromHtml(text).toPlainText();
+        }
+        text = text.simplified();
+        if (!text.isEmpty() && !label->isHidden()) {
+            return text;
+        }
+    }
+    return {};
+}
+
+// A drawn control that acts when tapped: a button to assistive tools, named
+// by its own name or else by the title it shows, pressed through its tap.
+class TappableInterface : public QAccessibleWidget {
+public:
+    explicit TappableInterface(TappableWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty()) {
+            text = firstLabelText(widget());
+        }
+        return text;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (auto* tappable = qobject_cast<TappableWidget*>(widget()); tappable && isEnabled()) {
+            tappable->tap();
+        }
+    }
+
+private:
+    [[nodiscard]] bool isEnabled() const { return widget()->isEnabled(); }
+};
+
+// A description cut short: a link ("Show more" / "Show less") while it has
+// one, else plain text.
+class ReadMoreInterface : public QAccessibleWidget {
+public:
+    explicit ReadMoreInterface(ReadMoreText* widget)
+        : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+    [[nodiscard]] ReadMoreText* readMore() const { return static_cast<ReadMoreText*>(widget()); }
+
+    QAccessible::Role role() const override {
+        return readMore()->hasLink() ? QAccessible::Link : QAccessible::StaticText;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            return readMore()->displayedText().simplified();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (readMore()->hasLink()) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction() && readMore()->hasLink()) {
+            readMore()->toggle();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* describe(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    if (className == QLatin1String("TappableWidget")) {
+        auto* tappable = static_cast<TappableWidget*>(widget);
+        // Without an action it is only a frame around what it shows.
+        return tappable->isTappable() ? new TappableInterface(tappable) : nullptr;
+    }
+    if (className == QLatin1String("VotingIconWidget")) {
+        // One that acts is the toolkit's button; the others show a vote.
+        return static_cast<VotingIconWidget*>(widget)->hasTapAction()
+                   ? nullptr
+                   : new QAccessibleWidget(widget, QAccessible::StaticText);
+    }
+    if (className == QLatin1String("ReadMoreText")) {
+        return new ReadMoreInterface(static_cast<ReadMoreText*>(widget));
+    }
+    if (className == QLatin1String("ErrorMessageSnackBar")) {
+        return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+    }
+    if (className == QLatin1String("BusyIndicator")) {
+        return new QAccessibleWidget(widget, QAccessible::ProgressBar);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void AccessibleWidgets::install() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    QAccessible::installFactory(describe);
+}
