@@ -378,7 +378,7 @@ TEST_F(AccessibilityTest, ResultBarsAndIndicatorsSayWhatTheyShow) {
     }
 }
 
-TEST_F(AccessibilityTest, BusyCoverAsksToWaitAndTheErrorBarIsAnnounced) {
+TEST_F(AccessibilityTest, BusyCoverAsksToWaitAndTheErrorBarIsAnAlert) {
     const Participation budget =
         participate(kBeta, QStringLiteral("stadt"), QStringLiteral("stadt/haushalt"));
     ASSERT_TRUE(budget.account);
