@@ -100,7 +100,13 @@ void ServerListTile::mouseReleaseEvent(QMouseEvent* event) {
                         rect().contains(event->position().toPoint());
     pressed_ = false;
     update();
-    if (tapped && onTap_) {
+    if (tapped) {
+        tap();
+    }
+}
+
+void ServerListTile::tap() {
+    if (onTap_) {
         // A copy: the tap may redraw the list and so delete this item.
         const std::function<void()> action = onTap_;
         action();

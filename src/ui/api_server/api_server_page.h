@@ -29,6 +29,8 @@ public:
 
     [[nodiscard]] QLabel* titleLabel() const { return title_; }
     [[nodiscard]] QLabel* subtitleLabel() const { return subtitle_; }
+    // Runs the tap action, as a click does (assistive tools press through it).
+    void tap();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

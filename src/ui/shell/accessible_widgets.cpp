@@ -1,5 +1,6 @@
 #include "ui/shell/accessible_widgets.h"
 
+#include "ui/api_server/api_server_page.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/error_message_snack_bar.h"
@@ -8,11 +9,7 @@
 
 #include <QAccessibleWidget>
 #include <QLabel>
-#include <QPointer>
 #include <QTextDocumentFragment>
-
-#include <functional>
-#include <utility>
 
 namespace {
 
@@ -34,10 +31,10 @@ QString firstLabelText(const QWidget* widget) {
 
 // A drawn control that acts when tapped: a button to assistive tools, named
 // by its own name or else by the title it shows, pressed through its tap.
+template <typename Tappable>
 class TappableInterface : public QAccessibleWidget {
 public:
-    explicit TappableInterface(TappableWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Button) {}
+    explicit TappableInterface(Tappable* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
 
     QString text(QAccessible::Text t) const override {
         QString text = QAccessibleWidget::text(t);
@@ -48,21 +45,20 @@ public:
     }
 
     QStringList actionNames() const override {
-        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled()) {
+            names.prepend(pressAction());
+        }
+        return names;
     }
 
     void doAction(const QString& action) override {
-        if (action != pressAction()) {
-            QAccessibleWidget::doAction(action);
+        if (action == pressAction() && widget()->isEnabled()) {
+            static_cast<Tappable*>(widget())->tap();
             return;
         }
-        if (auto* tappable = qobject_cast<TappableWidget*>(widget()); tappable && isEnabled()) {
-            tappable->tap();
-        }
+        QAccessibleWidget::doAction(action);
     }
-
-private:
-    [[nodiscard]] bool isEnabled() const { return widget()->isEnabled(); }
 };
 
 // A description cut short: a link ("Show more" / "Show less") while it has
@@ -111,6 +107,9 @@ QAccessibleInterface* describe(const QString& className, QObject* object) {
         auto* tappable = static_cast<TappableWidget*>(widget);
         // Without an action it is only a frame around what it shows.
         return tappable->isTappable() ? new TappableInterface(tappable) : nullptr;
+    }
+    if (className == QLatin1String("ServerListTile")) {
+        return new TappableInterface(static_cast<ServerListTile*>(widget));
     }
     if (className == QLatin1String("VotingIconWidget")) {
         // One that acts is the toolkit's button; the others show a vote.

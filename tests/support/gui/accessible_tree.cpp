@@ -80,7 +80,9 @@ void AccessibleTree::walk(QAccessibleInterface* element, int depth) {
     const QAccessible::Role role = element->role();
     const bool pressable = canBePressed(element);
     const bool clickable = pressable || showsPointingHand(element);
-    if (clickable || element->state().focusable || isOneOf(role, kControlRoles)) {
+    // A focusable element with children is a pane that scrolls them.
+    const bool focusableLeaf = element->state().focusable && element->childCount() == 0;
+    if (clickable || focusableLeaf || isOneOf(role, kControlRoles)) {
         const QString name = element->text(QAccessible::Name).trimmed();
         controls_.push_back({element, role, name,
                              roleName(role) + QStringLiteral(" '") + name + QStringLiteral("' (") +
@@ -100,8 +102,9 @@ QStringList AccessibleTree::faults() const {
             faults << QStringLiteral("no name: ") + control.where;
         }
         const bool pressable = canBePressed(control.element);
+        // A disabled control offers no action until it can act again.
         if (showsPointingHand(control.element) && !pressable &&
-            control.role != QAccessible::EditableText) {
+            !control.element->state().disabled && control.role != QAccessible::EditableText) {
             faults << QStringLiteral("clickable without a press action: ") + control.where;
         }
         if (pressable && isOneOf(control.role, kPassiveRoles)) {

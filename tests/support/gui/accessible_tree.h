@@ -1,7 +1,8 @@
 #pragma once
 // A window as a screen reader meets it: the accessible tree under a widget,
 // walked through the toolkit's accessibility interfaces, with every shown
-// control a user can focus or press, and the controls a screen reader could
+// control a user can focus or press (a focusable pane that only scrolls its
+// content is no control), and the controls a screen reader could
 // not announce: without a name, or clickable without saying so (a plain
 // pane or text without a press action).
 
