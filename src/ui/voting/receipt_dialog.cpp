@@ -70,5 +70,5 @@ ReceiptDialog::ReceiptDialog(const BallotReceipt& receipt, QWidget* parent)
     layout->addWidget(answer_, 1);
     layout->addWidget(verdict_);
     layout->addWidget(close_, 0, Qt::AlignRight);
-    resize(640, 520);
+    resize(760, 520);
 }
