@@ -43,8 +43,8 @@ ReceiptDialog::ReceiptDialog(const BallotReceipt& receipt, QWidget* parent)
     form->addRow(QStringLiteral("SHA-256 des Stimmzettels"), digest);
 
     // Shown with plain line breaks; the kept answer keeps the ones it came with.
-    answer_ = new QPlainTextEdit(QString(receipt.answer).replace(QStringLiteral("\r\n"),
-                                                                 QStringLiteral("\n")));
+    answer_ = new QPlainTextEdit(
+        QString(receipt.answer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     answer_->setObjectName(QStringLiteral("receiptAnswer"));
     answer_->setReadOnly(true);
     answer_->setLineWrapMode(QPlainTextEdit::NoWrap);
