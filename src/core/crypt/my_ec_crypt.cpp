@@ -160,7 +160,9 @@ Result<bool> MyEcCrypt::verifySignature(const QString& text, const QString& sign
         signatureB64.toLatin1(),
         QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     // toLatin1 maps characters outside Latin-1 to '?', which the decoder rejects.
-    if (!decoded) {
+    // Only the one canonical spelling counts (padding included, no unused bits
+    // set): a signature must not stay valid under a changed character.
+    if (!decoded || decoded.decoded.toBase64() != signatureB64.toLatin1()) {
         return Result<bool>::failure(QStringLiteral("FormatException: Invalid Base64 signature"));
     }
     if (publicKeyEd.bytes.size() != keyLength) {

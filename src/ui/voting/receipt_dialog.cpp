@@ -43,8 +43,8 @@ ReceiptDialog::ReceiptDialog(const BallotReceipt& receipt, QWidget* parent)
     form->addRow(QStringLiteral("SHA-256 des Stimmzettels"), digest);
 
     // Shown with plain line breaks; the kept answer keeps the ones it came with.
-    answer_ = new QPlainTextEdit(QString(receipt.answer).replace(QStringLiteral("\r\n"),
-                                                                 QStringLiteral("\n")));
+    answer_ = new QPlainTextEdit(
+        QString(receipt.answer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     answer_->setObjectName(QStringLiteral("receiptAnswer"));
     answer_->setReadOnly(true);
     answer_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -70,5 +70,5 @@ ReceiptDialog::ReceiptDialog(const BallotReceipt& receipt, QWidget* parent)
     layout->addWidget(answer_, 1);
     layout->addWidget(verdict_);
     layout->addWidget(close_, 0, Qt::AlignRight);
-    resize(640, 520);
+    resize(760, 520);
 }

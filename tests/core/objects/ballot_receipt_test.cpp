@@ -64,7 +64,7 @@ TEST_F(Receipts, StoredAndExportedTextsReadBackByteForByte) {
 
     const QString stored = original.toStoredText();
     const Result<BallotReceipt> fromStore = BallotReceipt::fromText(stored);
-    ASSERT_TRUE(fromStore) << fromStore.error();
+    ASSERT_TRUE(fromStore) << fromStore.error().toStdString();
     EXPECT_EQ(fromStore->toStoredText(), stored);
     EXPECT_EQ(fromStore->answer, original.answer);
     EXPECT_TRUE(fromStore->answer.contains(QStringLiteral("\r\n")));
@@ -80,7 +80,7 @@ TEST_F(Receipts, StoredAndExportedTextsReadBackByteForByte) {
     EXPECT_TRUE(exported.contains(QStringLiteral("\"Ballot-SHA256\": \"") +
                                   original.ballotSha256() + u'"'));
     const Result<BallotReceipt> fromExport = BallotReceipt::fromText(exported);
-    ASSERT_TRUE(fromExport) << fromExport.error();
+    ASSERT_TRUE(fromExport) << fromExport.error().toStdString();
     EXPECT_FALSE(fromExport->ballot);
     EXPECT_EQ(fromExport->ballotSha256(), original.ballotSha256());
     EXPECT_EQ(fromExport->toExportText(), exported);
@@ -94,7 +94,7 @@ TEST_F(Receipts, UnreadableTextsAreRefused) {
     for (const QString& text :
          {QStringLiteral("garbage"), QStringLiteral("{}"),
           QStringLiteral("{\"Format\": \"other\", \"Version\": 1}"), wrongDigest}) {
-        EXPECT_FALSE(BallotReceipt::fromText(text)) << text;
+        EXPECT_FALSE(BallotReceipt::fromText(text)) << text.toStdString();
     }
 }
 
@@ -164,7 +164,7 @@ TEST_F(Receipts, TamperingFailsVerification) {
         EXPECT_FALSE(tampered.verify());
         // Exported and read back, it fails all the same.
         const Result<BallotReceipt> exported = BallotReceipt::fromText(tampered.toExportText());
-        ASSERT_TRUE(exported) << exported.error();
+        ASSERT_TRUE(exported) << exported.error().toStdString();
         EXPECT_FALSE(exported->verify());
     }
     for (const auto& c : ballotCases) {
