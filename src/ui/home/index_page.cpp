@@ -19,7 +19,6 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/read_more_text.h"
 #include "ui/widgets/scroll_body.h"
-#include "ui/widgets/tab_order.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
@@ -294,7 +293,6 @@ void IndexPage::redraw() {
         replaceSection(after_, column({updateCard()}));
     }
     focus.restore();
-    TabOrder::moveToEnd(errorBar_);
 }
 
 QWidget* IndexPage::buildLocked(MainController* main) {

@@ -26,6 +26,21 @@ QWidget* firstTabStop(QWidget* holder) {
     return holder;
 }
 
+// A control added just now is shown by its layout only on the next pass; shown
+// at once, it can take the focus now (a hidden one would get it only if
+// nothing else took the focus meanwhile).
+void showIfPending(QWidget* control, const QWidget* screen) {
+    std::vector<QWidget*> chain;
+    for (QWidget* each = control; each != nullptr && each != screen; each = each->parentWidget()) {
+        chain.push_back(each);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if ((*it)->isHidden() && !(*it)->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            (*it)->show();
+        }
+    }
+}
+
 }  // namespace
 
 QWidget* FocusKeeper::focusIn(const QWidget* screen) {
@@ -76,6 +91,9 @@ bool FocusKeeper::restore() const {
     }
     if (target == nullptr || !target->isEnabled()) {
         return false;
+    }
+    if (screen_->isVisible()) {
+        showIfPending(target, screen_);
     }
     target->setFocus(Qt::OtherFocusReason);
     return true;

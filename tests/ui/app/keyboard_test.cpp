@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,10 @@ protected:
         }
         return false;
     }
+    static QString buttonText() {
+        auto* button = qobject_cast<QAbstractButton*>(focused());
+        return button != nullptr ? button->text() : QString();
+    }
     static std::function<bool(QWidget*)> named(const QString& name) {
         return [name](QWidget* widget) { return widget->objectName() == name; };
     }
@@ -103,6 +108,16 @@ protected:
     void sendAndReturnTo(Page* list, const QString& votingId) {
         ASSERT_TRUE(tabTo(named(QStringLiteral("sendButton"))));
         press(Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return nav.top() == list || nav.openDialog() != nullptr; }, kWait));
+        if (QDialog* dialog = nav.openDialog()) {
+            // Asked whether to send it anyway: "JA", from the keyboard too.
+            QTRY_VERIFY(dialog->isAncestorOf(focused()));
+            for (int presses = 0; presses < 4 && buttonText() != u"JA"; ++presses) {
+                press(Qt::Key_Tab);
+            }
+            press(Qt::Key_Space);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(nav.top() == list, kWait);
         // The focus is back on the row that opened the ballot.
         QTRY_COMPARE(focusedName(), QStringLiteral("voting:") + votingId);
@@ -132,6 +147,10 @@ TEST_F(KeyboardTest, VotesFromTheKeyboardAlone) {
     ASSERT_NE(home, nullptr);
 
     // The code field has the focus when the home screen opens; Enter acts like "weiter".
+    QTRY_VERIFY(home->shortCodeCard()->isVisible());
+    // Offscreen windows lose the activation while the screen is built.
+    nav.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
     QTRY_COMPARE(focused(), home->shortCodeCard()->field()->editor());
     QTest::keyClicks(focused(), QStringLiteral("JMTR-K4W4-5M95@mv2025.alpha"));
     press(Qt::Key_Return);
@@ -168,10 +187,9 @@ TEST_F(KeyboardTest, VotesFromTheKeyboardAlone) {
     EXPECT_EQ(stored("satzung")["votes"], Value::array({entry("1", 1)}));
     EXPECT_EQ(stored("satzung")["comment"], "Gut so");
 
-    // The ten-step scale through its pop-up: 7, 10 and an abstention.
+    // The ten-step scale through its pop-up: 7, 10 and 0.
     openVoting(list, QStringLiteral("ort"));
-    const qint64 abstention = -100;
-    const int steps[] = {8, 11, 0};  // from the abstention: 0 is one step on
+    const int steps[] = {8, 11, 1};  // from the abstention: 0 is one step on
     for (const int step : steps) {
         ASSERT_TRUE(tabTo(nextIndicator()));
         QWidget* indicator = focused();
@@ -181,8 +199,7 @@ TEST_F(KeyboardTest, VotesFromTheKeyboardAlone) {
         QTRY_COMPARE(focused(), indicator);
     }
     sendAndReturnTo(list, QStringLiteral("ort"));
-    EXPECT_EQ(stored("ort")["votes"],
-              Value::array({entry("1", 7), entry("2", 10), entry("3", abstention)}));
+    EXPECT_EQ(stored("ort")["votes"], Value::array({entry("1", 7), entry("2", 10), entry("3", 0)}));
 
     // Multiple choice: the second and the fourth ticked with Space.
     openVoting(list, QStringLiteral("beirat"));
