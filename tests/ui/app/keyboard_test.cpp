@@ -71,10 +71,6 @@ protected:
         }
         return false;
     }
-    static QString buttonText() {
-        auto* button = qobject_cast<QAbstractButton*>(focused());
-        return button != nullptr ? button->text() : QString();
-    }
     static std::function<bool(QWidget*)> named(const QString& name) {
         return [name](QWidget* widget) { return widget->objectName() == name; };
     }
@@ -110,14 +106,8 @@ protected:
         press(Qt::Key_Space);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return nav.top() == list || nav.openDialog() != nullptr; }, kWait));
-        if (QDialog* dialog = nav.openDialog()) {
-            // Asked whether to send it anyway: "JA", from the keyboard too.
-            QTRY_VERIFY(dialog->isAncestorOf(focused()));
-            for (int presses = 0; presses < 4 && buttonText() != u"JA"; ++presses) {
-                press(Qt::Key_Tab);
-            }
-            press(Qt::Key_Space);
-        }
+        // Every ballot here is complete, so nothing asks whether to send it anyway.
+        ASSERT_EQ(nav.openDialog(), nullptr) << votingId.toStdString();
         QTRY_VERIFY_WITH_TIMEOUT(nav.top() == list, kWait);
         // The focus is back on the row that opened the ballot.
         QTRY_COMPARE(focusedName(), QStringLiteral("voting:") + votingId);
@@ -189,14 +179,20 @@ TEST_F(KeyboardTest, VotesFromTheKeyboardAlone) {
 
     // The ten-step scale through its pop-up: 7, 10 and 0.
     openVoting(list, QStringLiteral("ort"));
-    const int steps[] = {8, 11, 1};  // from the abstention: 0 is one step on
-    for (const int step : steps) {
+    const struct {
+        int steps;  // from the abstention: 0 is one step on
+        const char* shown;
+    } choices[] = {
+        {8, "Widerstand 7 von 10"}, {11, "Widerstand 10 von 10"}, {1, "Widerstand 0 von 10"}};
+    for (const auto& choice : choices) {
         ASSERT_TRUE(tabTo(nextIndicator()));
         QWidget* indicator = focused();
         press(Qt::Key_Space);
-        chooseInPopUp(step);
-        // The focus is back on the indicator, which shows the choice.
+        chooseInPopUp(choice.steps);
+        // The focus is back on the indicator, once the choice has reached
+        // the ballot; it shows the choice.
         QTRY_COMPARE(focused(), indicator);
+        QTRY_COMPARE(focused()->accessibleName(), QString::fromUtf8(choice.shown));
     }
     sendAndReturnTo(list, QStringLiteral("ort"));
     EXPECT_EQ(stored("ort")["votes"], Value::array({entry("1", 7), entry("2", 10), entry("3", 0)}));
