@@ -35,6 +35,14 @@ QCoro::Task<> TerminalInteraction::showInformation(QString title, QString text, 
 QCoro::Task<bool> TerminalInteraction::confirm(QString title, QString text, QString yes,
                                                QString no) {
     if (assumeYes_) {
+        // Nobody can change anything between two automatic answers: a yes to
+        // the same question again would only repeat what just failed (a
+        // profile that could not be stored would be retried for ever).
+        const QString asked = title + u'\n' + text;
+        if (asked == lastAutomaticYes_) {
+            co_return false;
+        }
+        lastAutomaticYes_ = asked;
         co_return true;
     }
     if (mayPrompt_) {

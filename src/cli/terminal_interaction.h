@@ -6,8 +6,9 @@
 
 class TerminalInteraction : public Interaction {
 public:
-    // `assumeYes`: every confirmation is given; `mayPrompt`: without it a
-    // confirmation may be asked on the terminal, else it is refused.
+    // `assumeYes`: every confirmation is given, except the same question
+    // right again; `mayPrompt`: without it a confirmation may be asked on the
+    // terminal, else it is refused.
     TerminalInteraction(bool assumeYes, bool mayPrompt)
         : assumeYes_(assumeYes), mayPrompt_(mayPrompt) {}
 
@@ -34,4 +35,6 @@ public:
 private:
     bool assumeYes_;
     bool mayPrompt_;
+    // The question last confirmed by --yes.
+    QString lastAutomaticYes_;
 };

@@ -135,7 +135,7 @@ QCoro::Task<> CodeRedemption::requestServerData(std::shared_ptr<ApiServer> serve
         co_return;
     }
     QPointer<CodeRedemption> self(this);
-    Log::d(kTag, QStringLiteral("_connectToServer; url: ") + server->url);
+    Log::d(kTag, QStringLiteral("_connectToServer; url: ") + redactedUrl(server->url));
     const std::shared_ptr<Wallet> wallet = currentWallet();
     // Named before the co_await: g++ 12 destroys a ?: temporary inside a
     // co_await expression twice.

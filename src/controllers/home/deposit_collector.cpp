@@ -70,7 +70,8 @@ bool DepositCollector::allowed(const std::shared_ptr<ApiServer>& server,
         return false;
     }
     if (server->url.isEmpty()) {
-        Log::w(kTag, QStringLiteral("checkForNewKeys: Not checked; server url: ") + server->url);
+        Log::w(kTag, QStringLiteral("checkForNewKeys: Not checked; server url: ") +
+                         redactedUrl(server->url));
         return false;
     }
     if (!wallet || !wallet->walletAccount || !wallet->walletAccount->pubKeysOnServerValid) {

@@ -3,6 +3,7 @@
 #include "core/controller/main_controller.h"
 #include "core/crypt/s_util.h"
 #include "core/utils/log.h"
+#include "core/utils/redacted_code.h"
 
 #include <QPointer>
 
@@ -109,5 +110,5 @@ void ShortCodeController::_takeServer(const std::shared_ptr<ApiServer>& entry,
     serverDetailsRequest = entry->requestServerDetails(wallet.walletAccount);
     entry->loadAccountsFromWallet(MainController::currentWallet());
     Log::d(QStringLiteral("ApiServer"), QStringLiteral("ShortCode: ") + entry->shortCode);
-    Log::d(QStringLiteral("ApiServer"), QStringLiteral("currSrvUrl: ") + entry->url);
+    Log::d(QStringLiteral("ApiServer"), QStringLiteral("currSrvUrl: ") + redactedUrl(entry->url));
 }

@@ -2,10 +2,9 @@
 
 #include "controllers/home/index_controller.h"
 #include "controllers/home/new_home_screen.h"
+#include "controllers/server_user_manager/identity_registration.h"
 #include "core/controller/interaction.h"
-#include "core/controller/main_controller.h"
 #include "core/net/http_provider.h"
-#include "core/objects/wallet.h"
 #include "core/protocol/json_reader.h"
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
@@ -103,7 +102,7 @@ void KeyManagerPageController::_restoreDefaultsAfterCancel() {
 QCoro::Task<> KeyManagerPageController::requestApiStatus(std::optional<QString> url) {
     QPointer<KeyManagerPageController> self(this);
     try {
-        Log::d(tag, QStringLiteral("requestApiStatus(url: ") + orNull(url) +
+        Log::d(tag, QStringLiteral("requestApiStatus(url: ") + redactedUrl(url) +
                         QStringLiteral("): regStatus: ") + regStatusName(regStatus));
         if (regStatus == RegStatus::finish || regStatus == RegStatus::canceled ||
             regStatus == RegStatus::aborted || keyServerRequest) {
@@ -114,7 +113,7 @@ QCoro::Task<> KeyManagerPageController::requestApiStatus(std::optional<QString> 
             co_return;
         }
         const QString address = url ? *url : urlStatus.value_or(apiServer->keyManager);
-        Log::d(tag, QStringLiteral("requestApiStatus: _url: ") + address);
+        Log::d(tag, QStringLiteral("requestApiStatus: _url: ") + redactedUrl(address));
         updateMe();
 
         const QString text = co_await _loadDataFromKeyServer(address);
@@ -197,8 +196,8 @@ void KeyManagerPageController::_delayedRequest() {
     }
     if (externalRedirect || !keyData) {
         const QString address = urlStatus.value_or(apiServer ? apiServer->keyManager : QString());
-        Log::d(tag, QStringLiteral("delayed run: urlStatus: ") + orNull(urlStatus) +
-                        QStringLiteral(", _url: ") + address);
+        Log::d(tag, QStringLiteral("delayed run: urlStatus: ") + redactedUrl(urlStatus) +
+                        QStringLiteral(", _url: ") + redactedUrl(address));
         requestApiStatus(address);
     } else {
         onRegister();
@@ -208,7 +207,7 @@ void KeyManagerPageController::_delayedRequest() {
 QCoro::Task<QString> KeyManagerPageController::_loadDataFromKeyServer(QString url) {
     QPointer<KeyManagerPageController> self(this);
     keyServerRequest = true;
-    Log::d(tag, QStringLiteral("_loadDataFromKeyServer; url: ") + url);
+    Log::d(tag, QStringLiteral("_loadDataFromKeyServer; url: ") + redactedUrl(url));
     HttpProvider http{std::chrono::milliseconds(fetchTimeoutMs), maxDocumentBytes};
     const HttpReply reply = co_await http.get(QUrl(url), {});
     if (!self) {
@@ -230,6 +229,13 @@ QString KeyManagerPageController::redactedDocument(const QString& text) {
         return redactedText(text);
     }
     Value& document = *read;
+    // The service's addresses carry the session, which is as good as the
+    // credential to whoever polls with it first.
+    for (auto& [key, member] : document.items()) {
+        if ((key == "redirect" || key.starts_with("url_")) && member.is_string()) {
+            member = redactedUrl(toQString(member)).toStdString();
+        }
+    }
     if (document.contains("credential")) {
         const Value& credential = document["credential"];
         const qsizetype length = credential.is_string() ? toQString(credential).size() : 0;
@@ -291,8 +297,8 @@ void KeyManagerPageController::_parseJson(const QString& text) {
         keyData->credential = toQString(*credentialValue).trimmed();
     }
     Log::d(tag, QStringLiteral("_parseJson; map:") + redactedDocument(text));
-    Log::d(tag, QStringLiteral("_parseJson; redirect:") + orNull(redirect));
-    Log::d(tag, QStringLiteral("_parseJson; urlStatus:") + orNull(urlStatus));
+    Log::d(tag, QStringLiteral("_parseJson; redirect:") + redactedUrl(redirect));
+    Log::d(tag, QStringLiteral("_parseJson; urlStatus:") + redactedUrl(urlStatus));
 }
 
 QCoro::Task<> KeyManagerPageController::_registerParticipant(KeyData data) {
@@ -309,43 +315,14 @@ QCoro::Task<> KeyManagerPageController::_registerParticipant(KeyData data) {
         serverResponse = ServerResponse::busyResponse();
         updateMe();
 
-        MainController* main = MainController::to();
-        const std::shared_ptr<Wallet> wallet = main != nullptr ? main->wallet : nullptr;
-        const std::shared_ptr<Account> account = wallet ? wallet->walletAccount : nullptr;
-        if (!account || !apiServer) {
-            serverResponse = ServerResponse{};
-            serverResponse.setErrorMessage(QStringLiteral("Wallet not encrypted"));
-            regStatus = RegStatus::error;
-            updateMe();
-            co_return;
-        }
-        account->credential = data.credential;
-        account->userId = data.participantId;
-        const std::shared_ptr<ApiServer> server = apiServer;
-        ServerResponse answer = co_await account->submitIdToServer(server);
-        if (answer.isOk(QStringLiteral("_registerParticipant"))) {
-            // The profile gets what the server accepted even when this screen
-            // was left meanwhile.
-            main = MainController::to();
-            if (main != nullptr) {
-                main->onWalletChanged(true);
-            }
-            account->pubKeysOnServerValid = true;
-            if (self) {
-                regStatus = RegStatus::finish;
-            }
-        } else {
-            account->credential.reset();
-            account->userId.reset();
-            if (self) {
-                regStatus = RegStatus::error;
-            }
-        }
+        IdentityRegistration outcome = co_await registerOwnIdentity(
+            apiServer, data.participantId, data.credential, QStringLiteral("_registerParticipant"));
         if (!self) {
             co_return;
         }
-        answer.busy = false;
-        serverResponse = std::move(answer);
+        regStatus = outcome.done() ? RegStatus::finish : RegStatus::error;
+        serverResponse = std::move(outcome.answer);
+        serverResponse.busy = false;
         updateMe();
     } catch (const std::exception& exception) {
         Log::e(tag, QStringLiteral("_registerParticipant: ") + QString::fromUtf8(exception.what()));
@@ -363,7 +340,7 @@ void KeyManagerPageController::externalWebGoTo(QString url) {
 }
 
 void KeyManagerPageController::_setWebViewUrl(QString url) {
-    Log::d(tag, QStringLiteral("_setUrl for WEB-VIEW: ") + url);
+    Log::d(tag, QStringLiteral("_setUrl for WEB-VIEW: ") + redactedUrl(url));
     if (webViewController != nullptr) {
         webViewController->loadUrl(url);
     }
@@ -379,7 +356,7 @@ void KeyManagerPageController::onOpenBrowserWindow() {
 }
 
 void KeyManagerPageController::_onOpenBrowserWindow(QString url) {
-    Log::d(tag, QStringLiteral("_onOpenBrowserWindow(url: ") + url + u')');
+    Log::d(tag, QStringLiteral("_onOpenBrowserWindow(url: ") + redactedUrl(url) + u')');
     if (useExternalWebView) {
         _onOpenDesktopWindow(url);
     }
@@ -505,7 +482,7 @@ void KeyManagerPageController::onLoadStop(QString uri) {
 }
 
 void KeyManagerPageController::onLoadError(QString url, int code, QString description) {
-    Log::w(tag, QStringLiteral("onLoadError: ") + url);
+    Log::w(tag, QStringLiteral("onLoadError: ") + redactedUrl(url));
     serverResponse.statusCode = code;
     serverResponse.setErrorMessage(QStringLiteral("%1: ").arg(code) + description);
     updateMe();

@@ -102,7 +102,8 @@ public:
     void _restoreDefaultsAfterCancel();
 
     // A status document as it may go to the log: its credential replaced by
-    // its length. Unreadable text that may hold one is not shown at all.
+    // its length, its addresses without their query. Unreadable text that may
+    // hold one is not shown at all.
     [[nodiscard]] static QString redactedDocument(const QString& text);
 
 Q_SIGNALS:

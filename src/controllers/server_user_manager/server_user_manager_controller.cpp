@@ -3,9 +3,8 @@
 #include "controllers/home/index_controller.h"
 #include "controllers/home/new_home_screen.h"
 #include "controllers/page_requests.h"
+#include "controllers/server_user_manager/identity_registration.h"
 #include "core/controller/interaction.h"
-#include "core/controller/main_controller.h"
-#include "core/objects/wallet.h"
 #include "core/utils/log.h"
 
 #include <QPointer>
@@ -31,40 +30,19 @@ bool ServerUserManagerController::allowManualRegister() const {
 
 QCoro::Task<> ServerUserManagerController::onManualRegistration() {
     Log::d(tag, QStringLiteral("onManualSubmit()"));
-    MainController* main = MainController::to();
-    if (main == nullptr || !main->wallet || !main->wallet->walletAccount || !apiServer) {
-        serverResponse = ServerResponse{};
-        serverResponse.setErrorMessage(QStringLiteral("Wallet not encrypted"));
-        updateMe();
-        co_return;
-    }
     serverResponse = ServerResponse::busyResponse();
     updateMe();
-    const std::shared_ptr<Account> account = main->wallet->walletAccount;
-    account->credential = verificationCodeText;
-    account->userId = participantIdText;
     QPointer<ServerUserManagerController> self(this);
-    const std::shared_ptr<ApiServer> server = apiServer;
-    ServerResponse answer = co_await account->submitIdToServer(server);
-    const bool accepted = answer.isOk(QStringLiteral("onManualRegistration"));
-    if (accepted) {
-        if (MainController* current = MainController::to()) {
-            current->onWalletChanged(true);
-        }
-        account->pubKeysOnServerValid = true;
-    } else {
-        // An id the server did not accept must not reach the profile with
-        // its next save; the fields keep what was typed for a correction.
-        account->credential.reset();
-        account->userId.reset();
-    }
+    // The fields keep what was typed, for a correction after a refusal.
+    IdentityRegistration outcome = co_await registerOwnIdentity(
+        apiServer, participantIdText, verificationCodeText, QStringLiteral("onManualRegistration"));
     if (!self) {
         co_return;
     }
-    serverResponse = std::move(answer);
+    serverResponse = std::move(outcome.answer);
     serverResponse.busy = false;
-    if (accepted) {
-        registered = true;
+    registered = outcome.done();
+    if (outcome.accepted) {
         if (IndexController* home = IndexController::to()) {
             home->updateMe();
         }

@@ -80,7 +80,10 @@ void BrowserWindowProcess::open(QString url) {
         }
     });
     Log::d(kTag, QStringLiteral("open: ") + program());
-    process_->start(program(), {QStringLiteral("--exit-with-stdin"), url});
+    // The address carries the verification session; every account on the
+    // machine can read a command line, only the browser reads its input.
+    process_->start(program(), {QStringLiteral("--exit-with-stdin")});
+    process_->write(url.toUtf8() + '\n');
 }
 
 void BrowserWindowProcess::close() {

@@ -29,8 +29,9 @@ Q_SIGNALS:
 };
 
 // The window as a trelvo-browser process: the process ending is the window
-// closing. The browser ends by itself when its standard input closes, so a
-// window never outlives the client that opened it.
+// closing. The address goes to the browser as the first line of its standard
+// input, never on its command line. The browser ends by itself when its
+// standard input closes, so a window never outlives the client that opened it.
 class BrowserWindowProcess : public BrowserWindow {
     Q_OBJECT
 public:

@@ -25,7 +25,7 @@ HttpProvider::RawHeaders requestHeaders() {
 }  // namespace
 
 QCoro::Task<FileRead::Outcome> FileRead::download(QString url, std::chrono::milliseconds timeout) {
-    Log::d(kTag, QStringLiteral("_download url: ") + url);
+    Log::d(kTag, QStringLiteral("_download url: ") + redactedUrl(url));
     // Owned by this frame, so it lives as long as the request it runs.
     HttpProvider http(timeout, HttpProvider::kDocumentLimit);
     const HttpReply reply = co_await http.get(QUrl(url), requestHeaders());

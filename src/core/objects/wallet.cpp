@@ -9,6 +9,7 @@
 #include "core/protocol/yaml_converter.h"
 #include "core/protocol/yaml_writer.h"
 #include "core/utils/log.h"
+#include "core/utils/redacted_code.h"
 
 #include <algorithm>
 
@@ -139,7 +140,7 @@ bool Wallet::addAccount(std::shared_ptr<ApiServer> server, std::shared_ptr<Accou
         // so the entry takes them over rather than the account being lost.
         entry = getServerByUrl(server->url);
         if (!entry) {
-            Log::e(kTag, QStringLiteral("addAccount: no entry for ") + server->url);
+            Log::e(kTag, QStringLiteral("addAccount: no entry for ") + redactedUrl(server->url));
             return false;
         }
         Log::w(kTag, QStringLiteral("addAccount: the server's key changed, entry updated: ") +

@@ -44,7 +44,7 @@ QString messageType(const Value& map) {
 void logRequest(const QString& url, const QString& body) {
     Log::spacer();
     Log::d(kTag, dashes());
-    Log::d(kTag, QStringLiteral("_sendToServer: url: ") + url);
+    Log::d(kTag, QStringLiteral("_sendToServer: url: ") + redactedUrl(url));
     Log::d(kTag, QStringLiteral("_sendToServer: body: \n") + body);
     Log::spacer();
 }

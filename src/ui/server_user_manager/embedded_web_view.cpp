@@ -1,6 +1,7 @@
 #include "ui/server_user_manager/embedded_web_view.h"
 
 #include "core/utils/log.h"
+#include "core/utils/redacted_code.h"
 
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -29,7 +30,8 @@ public:
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
                                   const QString& source) override {
-        Log::d(kTag, QStringLiteral("console: %1 (%2:%3)").arg(message, source).arg(line));
+        Log::d(kTag,
+               QStringLiteral("console: %1 (%2:%3)").arg(message, redactedUrl(source)).arg(line));
     }
 };
 
@@ -54,8 +56,9 @@ EmbeddedWebView::EmbeddedWebView(KeyManagerPageController* controller, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
 
-    connect(page, &QWebEnginePage::loadStarted, this,
-            [this] { Log::d(kTag, QStringLiteral("onLoadStart: ") + view_->url().toString()); });
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        Log::d(kTag, QStringLiteral("onLoadStart: ") + redactedUrl(view_->url().toString()));
+    });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (!controller_) {
             return;

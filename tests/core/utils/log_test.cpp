@@ -1,4 +1,5 @@
 #include "core/utils/log.h"
+#include "core/utils/redacted_code.h"
 
 #include <QByteArrayList>
 
@@ -63,4 +64,25 @@ TEST(Log, ControlCharactersFromOutsideAreShownNotObeyed) {
     LogCapture capture;
     Log::e(QStringLiteral("t"), QStringLiteral("\x1b[0m"));
     EXPECT_EQ(capture.rawLines, QByteArrayList{"\x1b[31mt [ERROR]: \\x1b[0m\x1b[0m"});
+}
+
+TEST(RedactedUrl, ShowsOnlyTheLengthOfQueryAndFragment) {
+    struct Case {
+        std::optional<QString> url;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("https://h:1/alpha/verify/login?session=0123456789abcdef"),
+         "https://h:1/alpha/verify/login?[redacted, 24 characters]"},
+        {QStringLiteral("https://h/a?x=1#code=ABCD"),
+         "https://h/a?[redacted, 3 characters]#[redacted, 9 characters]"},
+        // A question mark inside the fragment belongs to the fragment.
+        {QStringLiteral("https://h/a#t?s=1"), "https://h/a#[redacted, 5 characters]"},
+        {QStringLiteral("https://h/a?"), "https://h/a?[redacted, 0 characters]"},
+        {QStringLiteral("https://h/alpha/verify"), "https://h/alpha/verify"},
+        {std::nullopt, "null"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(redactedUrl(c.url), QString::fromUtf8(c.expected)) << c.expected;
+    }
 }

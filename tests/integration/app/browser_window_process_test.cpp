@@ -1,5 +1,6 @@
 // The real trelvo-browser process under Xvfb against the demo server: the
-// client opens the window on the service's log-in page, the user logs in
+// client opens the window on the service's log-in page (handed over on the
+// browser's input, not its command line), the user logs in
 // there, the client's poll sees the credential, closes the window (the
 // process ends) and submits the keys; the stored profile then holds the
 // participant id. A browser that ends by itself is a closed window. And the
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
@@ -118,6 +120,15 @@ protected:
 };
 
 TEST_F(RealBrowser, LogInInTheWindowRegistersTheProfileAndTheWindowCloses) {
+    // The window loaded the page with the session, though its command line,
+    // which every account on the machine can read, does not carry it.
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    const QByteArray arguments = commandLine.readAll().replace('\0', ' ');
+    EXPECT_TRUE(arguments.contains("trelvo-browser")) << arguments.toStdString();
+    EXPECT_FALSE(arguments.contains(session.toUtf8())) << arguments.toStdString();
+    EXPECT_FALSE(arguments.contains("/verify/login")) << arguments.toStdString();
+
     ASSERT_TRUE(demo.logInOnLoginPage(loginUrl, QStringLiteral("anna")));
 
     ASSERT_TRUE(waitUntil([this] { return controller.regStatus == RegStatus::finish; }));

@@ -6,6 +6,7 @@
 
 #include "controllers/server_user_manager/key_manager_page_controller.h"
 
+#include "controllers/server_user_manager/identity_registration.h"
 #include "support/demo_server.h"
 #include "support/fake_interaction.h"
 #include "support/https_test_server.h"
@@ -15,6 +16,7 @@
 #include "support/scoped_env.h"
 #include "support/verification_profile.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -137,6 +139,13 @@ TEST_F(DemoVerification, DesktopRunRegistersTheProfileAndStoresIt) {
     EXPECT_TRUE(log.contains(QStringLiteral("_parseJson; map:")));
     EXPECT_TRUE(
         log.contains(QStringLiteral("\"credential\":\"(%1 characters)\"").arg(credential.size())));
+    // Nor does the session that the service's addresses carry: whoever has
+    // it can poll the status and take the credential first.
+    const QString session = QUrlQuery(QUrl(loginUrl)).queryItemValue(QStringLiteral("session"));
+    ASSERT_GE(session.size(), 16);
+    EXPECT_FALSE(log.contains(session)) << log.all().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("_loadDataFromKeyServer; url: ") + server->keyManager +
+                             QStringLiteral("/status?[redacted, ")));
 
     // Polling ended with the window; back now leads to a new home screen.
     const int after = fetches(log);
@@ -155,7 +164,7 @@ TEST_F(DemoVerification, AnUnregisteredParticipantIsRegisteredAtTheServiceFirst)
     EXPECT_TRUE(log.contains(QStringLiteral("onRegister")));
     EXPECT_FALSE(log.contains(QStringLiteral("onRenewal")));
     EXPECT_TRUE(log.contains(QStringLiteral("_loadDataFromKeyServer; url: ") + server->keyManager +
-                             QStringLiteral("/register?session=")));
+                             QStringLiteral("/register?[redacted, ")));
     EXPECT_EQ(wallet->walletAccount->userId, controller.keyData->participantId);
 }
 
@@ -163,15 +172,21 @@ TEST_F(DemoVerification, ARefusedKeySubmissionEndsInErrorAndLeavesTheAccountAsIt
     ASSERT_TRUE(demo.injectFault({.kind = QStringLiteral("failure-notice"),
                                   .path = QStringLiteral("/alpha"),
                                   .messageType = QStringLiteral("key-submission")}));
+    // The id of an earlier registration, stored.
+    wallet->walletAccount->userId = QStringLiteral("anna-alt");
+    ASSERT_TRUE(home.controller->onWalletChanged());
     openWindowOnLogin();
     logInInWindow(QStringLiteral("anna"));
     ASSERT_TRUE(waitUntil([this] { return controller.regStatus == RegStatus::error; }));
     ASSERT_TRUE(controller.serverResponse.errorMessage());
     EXPECT_TRUE(controller.serverResponse.errorMessage()->contains(QStringLiteral("versagt")));
     EXPECT_FALSE(controller.serverResponse.busy);
-    EXPECT_FALSE(wallet->walletAccount->userId);
+    EXPECT_EQ(wallet->walletAccount->userId, QStringLiteral("anna-alt"));
     EXPECT_FALSE(wallet->walletAccount->credential);
     EXPECT_NE(wallet->walletAccount->pubKeysOnServerValid, true);
+    // The next save keeps it.
+    ASSERT_TRUE(home.controller->onWalletChanged());
+    EXPECT_EQ(storedWallet()->walletAccount->userId, QStringLiteral("anna-alt"));
 
     // The status buttons still ask the service; the process waits for a restart.
     const int before = fetches(log);
@@ -185,6 +200,31 @@ TEST_F(DemoVerification, ARefusedKeySubmissionEndsInErrorAndLeavesTheAccountAsIt
     EXPECT_FALSE(controller.keyData);
     EXPECT_FALSE(controller.serverResponse.errorMessage());
     EXPECT_TRUE(controller.waitingForOpenWindowClick());
+}
+
+TEST_F(DemoVerification, AcceptedKeysThatCannotBeStoredAreReportedNotFinished) {
+    openWindowOnLogin();
+    // The profile store's folder is gone: the store cannot write the profile.
+    const QString dataDir = home.dataDir.path();
+    ASSERT_TRUE(QDir(dataDir).removeRecursively());
+    // Once more in vain, then the user gives up.
+    ui.confirmAnswers = {true, false};
+    logInInWindow(QStringLiteral("anna"));
+    ASSERT_TRUE(waitUntil([this] { return controller.regStatus == RegStatus::error; }));
+    const auto asked = ui.dialogsTitled(QStringLiteral("Benutzerprofil nicht gespeichert"));
+    ASSERT_EQ(asked.size(), 2U);
+    EXPECT_EQ(asked.front().buttons, QStringLiteral("Erneut speichern|Abbrechen"));
+    EXPECT_TRUE(asked.front().text.startsWith(profileNotStoredText(server->host())));
+    EXPECT_FALSE(controller.serverResponse.busy);
+    EXPECT_EQ(controller.serverResponse.errorMessage(),
+              QStringLiteral("[ERROR]: ") + profileNotStoredText(server->host()));
+    // The server holds the keys; the profile in memory keeps the id, so a
+    // save once the store works again has it.
+    EXPECT_EQ(wallet->walletAccount->pubKeysOnServerValid, true);
+    EXPECT_EQ(wallet->walletAccount->userId, QStringLiteral("anna-2026"));
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    ASSERT_TRUE(home.controller->onWalletChanged());
+    EXPECT_EQ(storedWallet()->walletAccount->userId, QStringLiteral("anna-2026"));
 }
 
 TEST_F(DemoVerification, RegisteringTwiceInARowSubmitsTheKeysOnce) {

@@ -5,14 +5,19 @@
 
 #include "ui/server_user_manager/server_user_manager_page.h"
 
+#include "controllers/server_user_manager/identity_registration.h"
 #include "support/gui/verification_screens_fixture.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/loader_box.h"
 #include "ui/widgets/text_field_widget.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 namespace {
 
@@ -112,6 +117,9 @@ TEST_F(RegistrationScreen, AServerWithoutVerificationOffersNoVerificationCard) {
 
 TEST_F(RegistrationScreen, ARefusedCodeShowsTheErrorAndKeepsTheProfileAsItWas) {
     const std::shared_ptr<ApiServer> alpha = server(QStringLiteral("alpha"));
+    // The id of an earlier registration, stored.
+    wallet->walletAccount->userId = QStringLiteral("anna-alt");
+    ASSERT_TRUE(home.controller->onWalletChanged());
     openFor(alpha);
     type(page()->participantIdField(), QStringLiteral("anna-2026"));
     type(page()->verificationCodeField(), QStringLiteral("00000000"));
@@ -124,9 +132,12 @@ TEST_F(RegistrationScreen, ARefusedCodeShowsTheErrorAndKeepsTheProfileAsItWas) {
     // The fields keep what was typed; the profile's own account does not.
     EXPECT_EQ(page()->participantIdField()->text(), QStringLiteral("anna-2026"));
     EXPECT_EQ(page()->verificationCodeField()->text(), QStringLiteral("00000000"));
-    EXPECT_FALSE(wallet->walletAccount->userId);
+    EXPECT_EQ(wallet->walletAccount->userId, QStringLiteral("anna-alt"));
     EXPECT_FALSE(wallet->walletAccount->credential);
     EXPECT_FALSE(page()->controller()->registered);
+    // The next save keeps it.
+    ASSERT_TRUE(home.controller->onWalletChanged());
+    EXPECT_EQ(storedWallet()->walletAccount->userId, QStringLiteral("anna-alt"));
     EXPECT_TRUE(cardShown("manualCard"));
     EXPECT_TRUE(page()->submitButton()->isEnabled());
 }
@@ -161,6 +172,89 @@ TEST_F(RegistrationScreen, AnAcceptedCodeShowsOnlyTheSuccessCardAndLeadsToANewHo
     QTest::mouseClick(button(QStringLiteral("OK, verstanden")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return nav.depth() == 1 && registration.isNull(); }));
     EXPECT_EQ(nav.top()->objectName(), QStringLiteral("IndexPage"));
+}
+
+// The server takes the keys, the profile store does not take the profile:
+// no success is claimed, the user is told and may store it again.
+TEST_F(RegistrationScreen, AcceptedKeysThatCannotBeStoredAreReportedAndStoredOnRetry) {
+    const std::shared_ptr<ApiServer> alpha = server(QStringLiteral("alpha"));
+    const DemoServer::VerifiedLogin login =
+        demo.logInAtVerificationService(alpha->keyManager, QStringLiteral("anna"));
+    ASSERT_FALSE(login.credential.isEmpty());
+    openFor(alpha);
+    const QString storeFile = home.controller->walletsBox->path();
+    const QString dataDir = QFileInfo(storeFile).absolutePath();
+    ASSERT_TRUE(QDir(dataDir).removeRecursively());
+    type(page()->participantIdField(), login.participantId);
+    type(page()->verificationCodeField(), login.credential);
+    QTest::mouseClick(page()->submitButton(), Qt::LeftButton);
+
+    const auto question = [this]() -> QMessageBox* {
+        QMessageBox* box = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            box = qobject_cast<QMessageBox*>(nav.openDialog());
+            return box != nullptr && box->isVisible();
+        }));
+        return box;
+    };
+    const auto click = [](QMessageBox* box, const QString& text) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == text) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+    };
+    QMessageBox* first = question();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Benutzerprofil nicht gespeichert"));
+    EXPECT_EQ(first->text(),
+              QStringLiteral("Der Server 127.0.0.1 hat die Schlüssel Deines Benutzerprofils "
+                             "angenommen, aber das Benutzerprofil konnte nicht gespeichert werden. "
+                             "Das gespeicherte Benutzerprofil enthält die Teilnehmerkennung für "
+                             "diesen Server daher nicht.\n\nSoll es erneut gespeichert werden?"));
+    saveScreenshot(&nav, QStringLiteral("registration_not_stored"));
+    EXPECT_FALSE(cardShown("identityCreated"));
+
+    // Again while the cause remains: asked again.
+    const QPointer<QMessageBox> firstBox = first;
+    click(first, QStringLiteral("Erneut speichern"));
+    ASSERT_TRUE(waitFor([&] { return firstBox.isNull() || !firstBox->isVisible(); }));
+    QMessageBox* second = question();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Benutzerprofil nicht gespeichert"));
+    EXPECT_FALSE(cardShown("identityCreated"));
+    EXPECT_FALSE(QFile::exists(storeFile));
+
+    // The cause removed, the retry stores the id.
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    click(second, QStringLiteral("Erneut speichern"));
+    ASSERT_TRUE(waitFor([this] { return cardShown("identityCreated"); }));
+    EXPECT_EQ(nav.openDialog(), nullptr);
+    EXPECT_FALSE(page()->errorBar()->isVisible());
+    QFile stored(storeFile);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().contains(login.participantId.toUtf8()));
+}
+
+TEST_F(RegistrationScreen, AcceptedKeysThatCannotBeStoredShowTheFailureWhenTheUserGivesUp) {
+    const std::shared_ptr<ApiServer> alpha = server(QStringLiteral("alpha"));
+    const DemoServer::VerifiedLogin login =
+        demo.logInAtVerificationService(alpha->keyManager, QStringLiteral("anna"));
+    ASSERT_FALSE(login.credential.isEmpty());
+    openFor(alpha);
+    ASSERT_TRUE(QDir(home.dataDir.path()).removeRecursively());
+    type(page()->participantIdField(), login.participantId);
+    type(page()->verificationCodeField(), login.credential);
+    QTest::mouseClick(page()->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([this] { return nav.openDialog() != nullptr; }));
+    QTest::keyClick(nav.openDialog(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([this] { return page()->errorBar()->isVisible(); }));
+    EXPECT_EQ(page()->errorBar()->message(),
+              QStringLiteral("[ERROR]: ") + profileNotStoredText(alpha->host()));
+    EXPECT_FALSE(cardShown("identityCreated"));
+    EXPECT_FALSE(page()->loaderBox()->isBusy());
 }
 
 }  // namespace
