@@ -1,7 +1,11 @@
 #include "browser/browser_main_window.h"
 
 #include <QAction>
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QToolBar>
@@ -11,6 +15,22 @@
 #include <QWebEngineView>
 
 namespace {
+
+// What the window would like to be, and the room it leaves on the screen for
+// its frame and the desktop's panels.
+constexpr QSize kWantedSize(900, 760);
+constexpr int kScreenMargin = 48;
+
+// The program's icon in every size that is compiled in.
+QIcon programIcon() {
+    QIcon icon;
+    QDirIterator sizes(QStringLiteral(":/assets/icons/hicolor"), {QStringLiteral("*.png")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (sizes.hasNext()) {
+        icon.addFile(sizes.next());
+    }
+    return icon;
+}
 
 // The installation's extra CA certificates (TRELVO_CA_FILE, as in the
 // client): a certificate they vouch for is accepted, with every other check
@@ -34,7 +54,16 @@ bool trustedByExtraCa(const QWebEngineCertificateError& error) {
 
 BrowserMainWindow::BrowserMainWindow(const QUrl& url, QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Identitätsprüfung"));
-    resize(900, 760);
+    setWindowIcon(programIcon());
+    // On a small screen the window fits whole, frame included.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        const QRect room = screen->availableGeometry().adjusted(
+            kScreenMargin / 2, kScreenMargin / 2, -kScreenMargin / 2, -kScreenMargin / 2);
+        const QSize size = kWantedSize.boundedTo(room.size());
+        setGeometry(QRect(room.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    } else {
+        resize(kWantedSize);
+    }
 
     // A profile without a storage name is off the record.
     profile_ = new QWebEngineProfile(this);

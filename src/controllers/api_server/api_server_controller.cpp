@@ -7,6 +7,8 @@
 #include "core/objects/wallet.h"
 #include "core/utils/log.h"
 
+#include <QUrl>
+
 #include <exception>
 
 ApiServerController::ApiServerController(QObject* parent)
@@ -78,10 +80,24 @@ ApiServerController::ServerList ApiServerController::mergeServerList(const Walle
 }
 
 QString ApiServerController::itemTitle(const ApiServer& server) {
-    if (server.fromServerList) {
-        return server.name();
+    QString name = server.name();
+    QString which = server.shortCode.trimmed();
+    if (which.isEmpty()) {
+        which = QUrl(server.url).path();
+        while (which.startsWith(u'/')) {
+            which.remove(0, 1);
+        }
+        while (which.endsWith(u'/')) {
+            which.chop(1);
+        }
     }
-    return server.name() + QStringLiteral("\nAccounts: %1").arg(server.accounts->size());
+    if (!which.isEmpty()) {
+        name += QStringLiteral(" · ") + which;
+    }
+    if (server.fromServerList) {
+        return name;
+    }
+    return name + QStringLiteral("\nAccounts: %1").arg(server.accounts->size());
 }
 
 QCoro::Task<> ApiServerController::onServerSelected(std::shared_ptr<ApiServer> server) {

@@ -52,8 +52,10 @@ public:
     // nothing); they reach the profile text when it is next stored.
     [[nodiscard]] static ServerList mergeServerList(const Wallet* wallet,
                                                     const ServerList& offered);
-    // The item title: the host; for the profile's servers a second line
-    // "Accounts: " and the number of its accounts there.
+    // The item title: the host, with the server's short code after " · " (or,
+    // without one, its address path), since several servers may share a
+    // host; for the profile's servers a second line "Accounts: " and the
+    // number of its accounts there.
     [[nodiscard]] static QString itemTitle(const ApiServer& server);
 
 Q_SIGNALS:

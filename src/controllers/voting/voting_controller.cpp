@@ -249,7 +249,7 @@ void VotingController::onMultipleChoiceChanged(const std::shared_ptr<VotingOptio
     }
     if (Interaction* port = Interaction::current()) {
         // Not awaited: the check box is already drawn unticked again.
-        (void)port->showAlert(QString(),
+        (void)port->showAlert(QStringLiteral("Zu viele Optionen"),
                               QStringLiteral("Anzahl der Optionen überschritten. \n\nMaximale "
                                              "Anzahl: ") +
                                   QString::number(requestedVotesCount()));
@@ -321,7 +321,7 @@ QCoro::Task<bool> VotingController::askSendVotes() {
         co_return false;
     }
     co_return co_await port->confirm(
-        QString(),
+        QStringLiteral("Stimmzettel unvollständig"),
         QStringLiteral("Der Stimmzettel ist nicht vollständig ausgefüllt.\n\nMöchtest Du ihn "
                        "dennoch absenden?"),
         QStringLiteral("JA"), QStringLiteral("NEIN"));

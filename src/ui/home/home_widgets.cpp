@@ -1,5 +1,6 @@
 #include "ui/home/home_widgets.h"
 
+#include "ui/widgets/button_text.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/theme.h"
@@ -22,7 +23,7 @@ void drawBadge(QPainter& p) {
 }  // namespace
 
 QPushButton* HomeWidgets::flatButton(const QString& text) {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(buttonText(text));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

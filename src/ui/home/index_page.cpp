@@ -12,6 +12,7 @@
 #include "ui/home/home_widgets.h"
 #include "ui/home/short_code_card.h"
 #include "ui/widgets/button_sub.h"
+#include "ui/widgets/button_text.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/focus_keeper.h"
@@ -521,7 +522,7 @@ void IndexPage::fillMenu() {
 
     const auto add = [this](const QString& text, const QString& name, bool enabled,
                             std::function<void()> action) {
-        QAction* entry = menu_->addAction(text);
+        QAction* entry = menu_->addAction(buttonText(text));
         entry->setObjectName(name);
         entry->setEnabled(enabled);
         connect(entry, &QAction::triggered, this, [action] { action(); });

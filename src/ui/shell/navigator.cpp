@@ -3,8 +3,10 @@
 #include "controllers/page_requests.h"
 #include "core/controller/browser_window.h"
 #include "core/utils/log.h"
+#include "ui/shell/main_window.h"
 #include "ui/shell/page.h"
 #include "ui/shell/page_factory.h"
+#include "ui/widgets/button_text.h"
 #include "ui/widgets/focus_keeper.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/platform_actions.h"
@@ -17,6 +19,7 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <QCoro/QCoroSignal>
@@ -36,6 +39,28 @@ struct DeleteLater {
         }
     }
 };
+
+// A window's title bar shortens a long title, so the box shows its title
+// again as a heading that wraps. The heading goes in above the message, in
+// the cell of the message box's own text.
+void addHeading(QMessageBox* box, const QString& title) {
+    auto* message = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (message == nullptr || box->layout() == nullptr) {
+        return;
+    }
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    delete box->layout()->replaceWidget(message, column);
+    auto* heading = new QLabel(title);
+    heading->setObjectName(QStringLiteral("dialogHeading"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    heading->setFont(Theme::font(Theme::bodySize + 4, true));
+    layout->addWidget(heading);
+    layout->addWidget(message);
+}
 
 // Awaits the end of a dialog that was opened with open(); false when the
 // dialog went away without finishing (the window closed under it).
@@ -211,9 +236,16 @@ void Navigator::replaceTop(std::shared_ptr<PageRequest> request) {
 }
 
 QDialog* Navigator::_messageBox(const QString& title, const QString& text) {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, window());
+    // A dialog without a title of its own is named after the program in the
+    // window list and by screen readers.
+    const QString windowTitle = title.isEmpty() ? QString::fromLatin1(MainWindow::title) : title;
+    auto* box =
+        new QMessageBox(QMessageBox::NoIcon, windowTitle, text, QMessageBox::NoButton, window());
     box->setWindowModality(Qt::WindowModal);
     box->setTextFormat(Qt::PlainText);
+    if (!title.isEmpty()) {
+        addHeading(box, title);
+    }
     dialogs_.emplace_back(box);
     return box;
 }
@@ -221,7 +253,7 @@ QDialog* Navigator::_messageBox(const QString& title, const QString& text) {
 QCoro::Task<> Navigator::showInformation(QString title, QString text, QString button) {
     QPointer<QDialog> box = _messageBox(title, text);
     const DeleteLater cleanUp{box};
-    static_cast<QMessageBox*>(box.data())->addButton(button, QMessageBox::AcceptRole);
+    static_cast<QMessageBox*>(box.data())->addButton(buttonText(button), QMessageBox::AcceptRole);
     box->open();
     Q_EMIT dialogOpened();
     co_await finished(box);
@@ -229,8 +261,8 @@ QCoro::Task<> Navigator::showInformation(QString title, QString text, QString bu
 
 QCoro::Task<bool> Navigator::confirm(QString title, QString text, QString yes, QString no) {
     auto* box = static_cast<QMessageBox*>(_messageBox(title, text));
-    QPointer<QAbstractButton> yesButton = box->addButton(yes, QMessageBox::AcceptRole);
-    box->addButton(no, QMessageBox::RejectRole);
+    QPointer<QAbstractButton> yesButton = box->addButton(buttonText(yes), QMessageBox::AcceptRole);
+    box->addButton(buttonText(no), QMessageBox::RejectRole);
     QPointer<QDialog> dialog = box;
     const DeleteLater cleanUp{dialog};
     box->open();

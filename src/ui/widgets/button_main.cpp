@@ -1,5 +1,6 @@
 #include "ui/widgets/button_main.h"
 
+#include "ui/widgets/button_text.h"
 #include "ui/widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ QString votingSheet() {
 
 ButtonMain::ButtonMain(const QString& text, Style style, QWidget* parent)
     : ActionButton(parent), style_(style) {
-    setText(text);
+    setText(buttonText(text));
     applyStyle();
 }
 

@@ -1,9 +1,10 @@
 #include "ui/widgets/button_sub.h"
 
+#include "ui/widgets/button_text.h"
 #include "ui/widgets/theme.h"
 
 ButtonSub::ButtonSub(const QString& text, QWidget* parent) : ActionButton(parent) {
-    setText(text);
+    setText(buttonText(text));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                                  " border-radius: 4px; padding: 4px 10px; }"

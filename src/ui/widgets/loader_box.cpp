@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kIndicatorBox = 50;
 constexpr int kIndicatorTop = 20;
+// The band the body moves down by while covered: the indicator lies in it
+// instead of on the title at the body's top.
+constexpr int kBandHeight = kIndicatorTop + kIndicatorBox + 10;
 
 // Paints the translucent layer; being on top, it also takes the clicks meant
 // for the body.
@@ -31,8 +34,11 @@ LoaderBox::LoaderBox(QWidget* body, bool busy, QWidget* parent)
     : QWidget(parent), body_(body), cover_(new Cover(this)) {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(body_, 0, 0);
-    layout->addWidget(cover_, 0, 0);
+    layout->setSpacing(0);
+    // Row 0 is the indicator's band while busy (see setBusy), row 1 the body.
+    layout->addWidget(body_, 1, 0);
+    layout->addWidget(cover_, 0, 0, 2, 1);
+    layout->setRowStretch(1, 1);
 
     auto* coverLayout = new QVBoxLayout(cover_);
     coverLayout->setContentsMargins(0, kIndicatorTop, 0, 0);
@@ -52,6 +58,7 @@ void LoaderBox::setBusy(bool busy) {
         return;
     }
     busy_ = busy;
+    static_cast<QGridLayout*>(layout())->setRowMinimumHeight(0, busy ? kBandHeight : 0);
     if (busy) {
         keeper_.emplace(body_);
         cover_->show();

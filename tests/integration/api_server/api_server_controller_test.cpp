@@ -101,7 +101,8 @@ TEST_F(ServerSelection, ListsTheProfilesServersThenTheOfferedOnesItDoesNotHold) 
     const QString alphaUrl = demo.serverUrl(QStringLiteral("alpha"));
     const QString betaUrl = demo.serverUrl(QStringLiteral("beta"));
 
-    // A profile without servers: the server list as it comes, hosts only.
+    // A profile without servers: the server list as it comes, each titled
+    // with its host and, since both share it, its short code.
     QCoro::waitFor(controller->initController());
     EXPECT_FALSE(controller->serverResponse.busy);
     EXPECT_EQ(errorText(), QStringLiteral("(none)"));
@@ -109,7 +110,18 @@ TEST_F(ServerSelection, ListsTheProfilesServersThenTheOfferedOnesItDoesNotHold) 
     ASSERT_EQ(urlsOf(controller->serverList), (QStringList{alphaUrl, betaUrl}));
     for (const auto& server : controller->serverList) {
         EXPECT_TRUE(server->fromServerList);
-        EXPECT_EQ(ApiServerController::itemTitle(*server), QStringLiteral("127.0.0.1"));
+    }
+    EXPECT_EQ(ApiServerController::itemTitle(*controller->serverList[0]),
+              QStringLiteral("127.0.0.1 · alpha"));
+    EXPECT_EQ(ApiServerController::itemTitle(*controller->serverList[1]),
+              QStringLiteral("127.0.0.1 · beta"));
+    // Without a short code the address path tells servers of one host apart.
+    for (const auto& [url, title] :
+         {std::pair{"https://vote.example/verein/", "vote.example · verein"},
+          std::pair{"https://vote.example", "vote.example"}}) {
+        ApiServer bare{QString::fromLatin1(url)};
+        bare.fromServerList = true;
+        EXPECT_EQ(ApiServerController::itemTitle(bare), QString::fromUtf8(title));
     }
 
     // The profile holds alpha (two accounts, an outdated short code) and a
@@ -120,7 +132,8 @@ TEST_F(ServerSelection, ListsTheProfilesServersThenTheOfferedOnesItDoesNotHold) 
     QCoro::waitFor(controller->initController());
     ASSERT_EQ(urlsOf(controller->serverList), (QStringList{ownGamma->url, alphaUrl, betaUrl}));
     EXPECT_EQ(controller->serverList[1], ownAlpha);
-    EXPECT_EQ(ApiServerController::itemTitle(*ownAlpha), QStringLiteral("127.0.0.1\nAccounts: 2"));
+    EXPECT_EQ(ApiServerController::itemTitle(*ownAlpha),
+              QStringLiteral("127.0.0.1 · alpha\nAccounts: 2"));
     EXPECT_EQ(ownAlpha->shortCode, QStringLiteral("alpha"));
     EXPECT_EQ(ownGamma->shortCode, QStringLiteral("g"));
 

@@ -3,8 +3,9 @@
 // browser's input, not its command line), the user logs in
 // there, the client's poll sees the credential, closes the window (the
 // process ends) and submits the keys; the stored profile then holds the
-// participant id. A browser that ends by itself is a closed window. And the
-// client itself never links the web engine.
+// participant id. A browser that ends by itself is a closed window. The
+// window fits a small screen and shows the program's icon. And the client
+// itself never links the web engine.
 
 #include "controllers/server_user_manager/key_manager_page_controller.h"
 
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -145,6 +147,65 @@ TEST_F(RealBrowser, AWindowThatEndsByItselfCancelsTheVerification) {
     ASSERT_TRUE(waitUntil([this] { return controller.regStatus == RegStatus::canceled; }));
     EXPECT_FALSE(controller.webTabIsOpen);
     EXPECT_FALSE(wallet->walletAccount->userId);
+}
+
+// The id and geometry ("900x760+0+0") of the browser's main window as the X
+// server has it; empty while it is not mapped.
+std::pair<QString, QString> browserWindow(const QString& display) {
+    QProcess tree;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    tree.setProcessEnvironment(environment);
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    tree.waitForFinished(5000);
+    for (const QString& line : QString::fromLocal8Bit(tree.readAllStandardOutput()).split(u'\n')) {
+        if (!line.contains(QStringLiteral("(\"trelvo-browser\" \"trelvo-browser\")"))) {
+            continue;
+        }
+        const QStringList parts = line.simplified().split(u' ');
+        for (const QString& part : parts) {
+            if (part.contains(u'x') && part.contains(u'+') && !part.startsWith(u'+')) {
+                return {parts.value(0), part};
+            }
+        }
+    }
+    return {};
+}
+
+// A screen of 1024 pixels' height at a scale of 1.5, where the window used to
+// be taller than the screen; and the window shows the program's icon.
+TEST(BrowserProgram, TheWindowFitsTheScreenAndCarriesTheIcon) {
+    XvfbDisplay x;
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start (scripts/install-deps)";
+    QProcess browser;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), x.display());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
+    browser.setProcessEnvironment(environment);
+    browser.start(BrowserWindowProcess::program(), {QStringLiteral("about:blank")});
+    ASSERT_TRUE(browser.waitForStarted(10000));
+    std::pair<QString, QString> shown;
+    EXPECT_TRUE(waitUntil([&] {
+        shown = browserWindow(x.display());
+        return !shown.first.isEmpty();
+    }));
+    const QStringList size = shown.second.section(u'+', 0, 0).split(u'x');
+    ASSERT_EQ(size.size(), 2) << shown.second.toStdString();
+    EXPECT_LE(size[0].toInt(), 1280) << shown.second.toStdString();
+    EXPECT_LE(size[1].toInt(), 1024) << shown.second.toStdString();
+
+    QProcess icon;
+    icon.setProcessEnvironment(environment);
+    icon.start(QStringLiteral("xprop"),
+               {QStringLiteral("-id"), shown.first, QStringLiteral("_NET_WM_ICON")});
+    icon.waitForFinished(5000);
+    const QString iconProperty = QString::fromLocal8Bit(icon.readAllStandardOutput());
+    EXPECT_TRUE(iconProperty.startsWith(QStringLiteral("_NET_WM_ICON(CARDINAL) = ")))
+        << iconProperty.left(200).toStdString();
+
+    browser.terminate();
+    EXPECT_TRUE(browser.waitForFinished(10000));
 }
 
 TEST(ClientProgram, DoesNotLinkTheWebEngine) {

@@ -106,9 +106,9 @@ TEST_F(ServerPage, ListsTheServersAndABasicServerLeadsHomeAfterTheBusyCover) {
     EXPECT_FALSE(page()->loaderBox()->isBusy());
     // The profile's alpha with its accounts, then beta from the list; the
     // offered alpha is not listed again.
-    EXPECT_EQ(tile(0)->titleLabel()->text(), QStringLiteral("127.0.0.1\nAccounts: 1"));
+    EXPECT_EQ(tile(0)->titleLabel()->text(), QStringLiteral("127.0.0.1 · alpha\nAccounts: 1"));
     EXPECT_EQ(tile(0)->subtitleLabel()->text(), QString());
-    EXPECT_EQ(tile(1)->titleLabel()->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(tile(1)->titleLabel()->text(), QStringLiteral("127.0.0.1 · beta"));
     EXPECT_FALSE(tile(1)->subtitleLabel()->text().isEmpty());
     EXPECT_TRUE(tile(1)->subtitleLabel()->isVisible());
     EXPECT_EQ(ownAlpha->shortCode, QStringLiteral("alpha"));

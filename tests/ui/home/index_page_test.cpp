@@ -25,8 +25,10 @@
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -170,6 +172,19 @@ TEST_F(IndexPageTest, FirstStartWelcomesAndOffersToCreateOrImport) {
         EXPECT_EQ(entry->isEnabled(), each.enabled);
         closeMenu();
     }
+    // The "&" is shown, not taken as the mark of a shortcut on the blank after it.
+    QAction* info = menuEntry(QStringLiteral("updateEntry"));
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(QKeySequence::mnemonic(info->text()).isEmpty());
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(page->menu());
+    ASSERT_TRUE(menu);
+    QStringList shown;
+    for (int i = 0; i < menu->childCount(); ++i) {
+        shown << menu->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Versionsinformationen & Updates")))
+        << shown.join(u'|').toStdString();
+    closeMenu();
 
     // The button and the card itself lead to the same screen.
     clickCardButton(QStringLiteral("createCard"));

@@ -2,12 +2,14 @@
 // replacements hand results on, and dialogs awaited without nested loops.
 #include "ui/shell/navigator.h"
 #include "controllers/page_requests.h"
+#include "support/gui/screenshot.h"
 #include "ui/shell/page.h"
 #include "ui/shell/page_factory.h"
 #include "ui/widgets/my_app_bar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -192,6 +194,42 @@ TEST_F(NavigatorTest, DialogsResumeWithTheButtonTheUserChose) {
     clickButton(box, QStringLiteral("OK, verstanden"));
     QTRY_VERIFY(closed);
     QTRY_COMPARE(nav.openDialog(), nullptr);
+}
+
+// Every dialog has a window title; a long one, which a title bar would cut
+// off, is shown whole as a heading that wraps inside the dialog.
+TEST_F(NavigatorTest, DialogsAreTitledAndALongTitleIsShownWhole) {
+    const QString title = QStringLiteral(
+        "Zugangsdaten für das Event 'Mitgliederversammlung 2025 mit Neuwahl des Vorstands und "
+        "Beschluss über den Haushalt' bereits vorhanden");
+    const QString text = QStringLiteral("Du besitzt bereits gültige Zugangsdaten für das Event.");
+    QCoro::connect(nav.showInformation(title, text, QStringLiteral("ok")), &nav, [] {});
+    auto* box = qobject_cast<QMessageBox*>(nav.openDialog());
+    ASSERT_NE(box, nullptr);
+    QTRY_VERIFY(box->isVisible());
+    EXPECT_EQ(box->windowTitle(), title);
+    EXPECT_EQ(box->text(), text);
+    auto* heading = box->findChild<QLabel*>(QStringLiteral("dialogHeading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), title);
+    EXPECT_TRUE(heading->isVisible());
+    EXPECT_TRUE(box->rect().contains(QRect(heading->mapTo(box, QPoint(0, 0)), heading->size())));
+    EXPECT_GE(heading->height(), heading->heightForWidth(heading->width()));
+    EXPECT_FALSE(saveScreenshot(box, QStringLiteral("dialog_long_title")).isEmpty());
+    clickButton(box, QStringLiteral("ok"));
+    QTRY_COMPARE(nav.openDialog(), nullptr);
+
+    // Without a title of its own a question carries the program's name.
+    std::optional<bool> answer;
+    QCoro::connect(nav.confirm(QString(), QStringLiteral("Senden?"), QStringLiteral("JA"),
+                               QStringLiteral("NEIN")),
+                   &nav, [&answer](bool yes) { answer = yes; });
+    box = qobject_cast<QMessageBox*>(nav.openDialog());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Trelvo@Client"));
+    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("dialogHeading")), nullptr);
+    clickButton(box, QStringLiteral("NEIN"));
+    QTRY_VERIFY(answer.has_value());
 }
 
 // Alt+Left goes back like the back button, and the screen below gets the

@@ -429,6 +429,7 @@ TEST_F(VotingPageTest, IncompleteConsensusTenAsksBeforeSending) {
     click(page->sendButton());
     QMessageBox* box = dialog();
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Stimmzettel unvollständig"));
     EXPECT_EQ(box->text(), QStringLiteral("Der Stimmzettel ist nicht vollständig ausgefüllt.\n\n"
                                           "Möchtest Du ihn dennoch absenden?"));
     EXPECT_EQ(buttonTexts(box), (QStringList{QStringLiteral("JA"), QStringLiteral("NEIN")}));
@@ -483,6 +484,7 @@ TEST_F(VotingPageTest, MultipleChoiceRefusesATickBeyondTheLimit) {
     click(item(page, "3")->choice());
     QMessageBox* box = dialog();
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Zu viele Optionen"));
     EXPECT_EQ(box->text(),
               QStringLiteral("Anzahl der Optionen überschritten. \n\nMaximale Anzahl: 2"));
     EXPECT_FALSE(item(page, "3")->choice()->isChecked());

@@ -1,7 +1,9 @@
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/field_box_max_width.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/masked_input_validator.h"
+#include "ui/widgets/scroll_body.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
@@ -9,7 +11,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -140,6 +145,43 @@ TEST_F(ControlsTest, LoaderBoxCoversBodyWhileBusy) {
     EXPECT_EQ(window_->childAt(centre), body);
     QTest::mouseClick(body, Qt::LeftButton);
     EXPECT_EQ(runs, 1);
+}
+
+// The handle of a screen's scroll bar stands out from its groove as the focus
+// ring does from its surface, drawn for real.
+TEST_F(ControlsTest, ScrollBarHandleStandsOutFromItsGroove) {
+    auto* tall = new QWidget;
+    tall->setMinimumHeight(2000);
+    auto* body = new ScrollBody({tall});
+    window(body)->resize(400, 300);
+    QScrollBar* bar = body->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    option.subControls = QStyle::SC_All;
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                      QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                      QStyle::SC_ScrollBarGroove, bar);
+    ASSERT_LT(handle.bottom() + 10, groove.bottom());  // at the top, groove below it
+
+    const QImage drawn = bar->grab().toImage();
+    const double scale = drawn.devicePixelRatio();
+    const auto pixel = [&](QPoint at) {
+        return drawn.pixel(int(at.x() * scale), int(at.y() * scale));
+    };
+    const QRgb handleColour = pixel(handle.center());
+    const QRgb grooveColour =
+        pixel(QPoint(groove.center().x(), (handle.bottom() + groove.bottom()) / 2));
+    EXPECT_GE(FocusRing::contrast(handleColour, grooveColour), FocusRing::minContrast)
+        << std::hex << handleColour << " on " << grooveColour;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The busy cover and the keyboard: Tab does not reach the controls under the
-// cover, and the focus comes back to where it was (or to the control that
-// replaced it) when the cover goes.
+// The busy cover: Tab does not reach the controls under the cover, the
+// focus comes back to where it was (or to the control that replaced it) when
+// the cover goes, and the indicator does not lie on the covered body.
 
 #include "ui/widgets/loader_box.h"
 
+#include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/theme.h"
 
 #include <QApplication>
@@ -94,6 +95,24 @@ TEST_F(LoaderBoxKeys, ARedrawUnderTheCoverHandsTheFocusToTheNewControl) {
     QPushButton* fresh = addToBody(QStringLiteral("second"));
     box->setBusy(false);
     EXPECT_EQ(QApplication::focusWidget(), fresh);
+}
+
+// The indicator has a band of its own: the title at the top of a covered
+// body stays readable under the translucent layer.
+TEST_F(LoaderBoxKeys, TheIndicatorLiesAboveTheCoveredBodyNotOnIt) {
+    const auto inBox = [this](const QWidget* widget) {
+        return QRect(widget->mapTo(box, QPoint(0, 0)), widget->size());
+    };
+    EXPECT_EQ(inBox(body).top(), 0);
+    box->setBusy(true);
+    QTRY_VERIFY(box->findChild<BusyIndicator*>()->isVisible());
+    const QRect indicator = inBox(box->findChild<BusyIndicator*>());
+    EXPECT_GT(indicator.top(), 0);
+    EXPECT_FALSE(indicator.intersects(inBox(body)))
+        << indicator.bottom() << " " << inBox(body).top();
+    EXPECT_FALSE(indicator.intersects(inBox(inBody("first"))));
+    box->setBusy(false);
+    QTRY_COMPARE(inBox(body).top(), 0);
 }
 
 }  // namespace
