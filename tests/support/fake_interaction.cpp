@@ -1,5 +1,7 @@
 #include "support/fake_interaction.h"
 
+#include <QCoro/QCoroFuture>
+
 FakeInteraction::FakeInteraction(bool makeCurrent) : madeCurrent_(makeCurrent) {
     if (makeCurrent) {
         previous_ = Interaction::current();
@@ -76,7 +78,23 @@ void FakeInteraction::replaceTop(std::shared_ptr<PageRequest> request) {
 QCoro::Task<> FakeInteraction::showInformation(QString title, QString text, QString button) {
     dialogs.push_back(
         {Dialog::Kind::information, std::move(title), std::move(text), std::move(button)});
-    co_return;
+    if (!holdInformation) {
+        co_return;
+    }
+    auto open = std::make_shared<QPromise<void>>();
+    open->start();
+    held_.push_back(open);
+    co_await open->future();
+}
+
+bool FakeInteraction::closeHeldDialog() {
+    if (held_.empty()) {
+        return false;
+    }
+    const std::shared_ptr<QPromise<void>> open = held_.front();
+    held_.pop_front();
+    open->finish();
+    return true;
 }
 
 QCoro::Task<bool> FakeInteraction::confirm(QString title, QString text, QString yes, QString no) {

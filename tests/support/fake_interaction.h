@@ -6,6 +6,7 @@
 #include "support/fake_browser_window.h"
 
 #include <QPointer>
+#include <QPromise>
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,12 @@ public:
     QStringList fileAnswers;
     // What openUrl yields; success unless set.
     std::optional<QString> openUrlError;
+    // While set, an information dialog (showInformation) stays open until
+    // closeHeldDialog(), so that a test sees what else opens meanwhile.
+    bool holdInformation = false;
+    // Closes the oldest information dialog held open; false when none is.
+    bool closeHeldDialog();
+    [[nodiscard]] std::size_t heldDialogs() const { return held_.size(); }
 
     // What was asked for, in order.
     std::vector<std::shared_ptr<PageRequest>> pushed;
@@ -103,6 +110,7 @@ private:
     std::optional<QString> _nextFile();
 
     std::map<QString, std::deque<std::any>> pushAnswers_;
+    std::deque<std::shared_ptr<QPromise<void>>> held_;
     bool madeCurrent_ = false;
     Interaction* previous_ = nullptr;
 };

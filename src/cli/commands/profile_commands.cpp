@@ -46,6 +46,11 @@ QCoro::Task<CliOutput> profileCreate(CliSession* session) {
                                         : QStringLiteral("Die Passwörter stimmen nicht überein"));
     }
     co_await create.onClickEncryptKeys();
+    if (!create.created && !create.fatalError) {
+        failWith(CliStatus::kUsage, QStringLiteral("Kein Passwort: Benutzerprofil nicht "
+                                                   "eingerichtet. Mit --yes dennoch ohne Passwort "
+                                                   "einrichten."));
+    }
     if (!create.created) {
         failWith(CliStatus::kFailed,
                  QStringLiteral("Fatal Error: Can not create keys\n\n") + create.fatalErrorDetail);

@@ -36,13 +36,13 @@ QString commentRulesText(const Voting& voting) {
         parts << QStringLiteral("höchstens %1 Zeichen").arg(rules.maxLength);
     }
     if (rules.mandateType == 1) {
-        parts << QStringLiteral("Kommentar je Option erwünscht");
+        parts << QStringLiteral("Kommentar je Option erforderlich");
     } else if (rules.mandateType == 2) {
         QStringList values;
         for (qint64 value : rules.mandateValues) {
             values << voteName(voting.type, value);
         }
-        parts << QStringLiteral("Kommentar erwünscht bei ") + values.join(QStringLiteral(", "));
+        parts << QStringLiteral("Kommentar erforderlich bei ") + values.join(QStringLiteral(", "));
     }
     return parts.join(QStringLiteral("; "));
 }
@@ -260,6 +260,7 @@ QCoro::Task<CliOutput> vote(CliSession* session) {
         }
     }
     const bool complete = controller.ballotComplete();
+    const QStringList missingComments = controller.missingComments();
     const bool sent = co_await controller.sendVotes();
     if (!sent) {
         if (controller.errorMessage) {
@@ -269,6 +270,11 @@ QCoro::Task<CliOutput> vote(CliSession* session) {
             failWith(CliStatus::kUsage,
                      QStringLiteral("Der Stimmzettel ist nicht vollständig ausgefüllt. "
                                     "Mit --yes dennoch absenden."));
+        }
+        if (!missingComments.isEmpty()) {
+            failWith(CliStatus::kUsage, QStringLiteral("Der erforderliche Kommentar fehlt bei: ") +
+                                            missingComments.join(QStringLiteral(", ")) +
+                                            QStringLiteral(". Mit --yes dennoch absenden."));
         }
         failWith(CliStatus::kFailed, QStringLiteral("Stimmzettel nicht abgesendet"));
     }
@@ -307,6 +313,16 @@ QCoro::Task<CliOutput> results(CliSession* session) {
     VotingResultController controller;
     controller.initController(voting);
     CliOutput printed;
+    if (!controller.resultPublished()) {
+        printed.text = voting->title + QStringLiteral(
+                                           "\n\nFür diese Abstimmung ist noch kein Ergebnis "
+                                           "veröffentlicht.\n");
+        printed.json = {{"voting", str(voting->id)},
+                        {"title", str(voting->title)},
+                        {"type", str(voting->type)},
+                        {"published", false}};
+        co_return printed;
+    }
     printed.text = voting->title + QStringLiteral("\n\nZusammenfassung der Auswertung\n") +
                    QStringLiteral("Abgegebene Stimmzettel: %1\n").arg(controller.participants()) +
                    QStringLiteral("Ungültige Stimmzettel: %1\n\n").arg(controller.invalid());

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <any>
 #include <exception>
 #include <utility>
@@ -104,21 +105,46 @@ QCoro::Task<> DepositCollector::checkUsersPubKeyOnServer(std::shared_ptr<ApiServ
 
 QCoro::Task<> DepositCollector::collect(std::shared_ptr<ApiServer> server,
                                         std::shared_ptr<Wallet> wallet) {
-    server->newKeysChecked = true;
-    try {
-        co_await _collectDepositedCodes(std::move(server), std::move(wallet));
-    } catch (const std::exception& exception) {
-        logFailure(QStringLiteral("checkForNewKeys"), exception);
+    QPointer<DepositCollector> self(this);
+    Outcome outcome = co_await gather(std::move(server), std::move(wallet));
+    if (self) {
+        co_await tell(std::move(outcome.notes));
     }
 }
 
-QCoro::Task<> DepositCollector::_collectDepositedCodes(std::shared_ptr<ApiServer> server,
-                                                       std::shared_ptr<Wallet> wallet) {
+QCoro::Task<DepositCollector::Outcome> DepositCollector::gather(std::shared_ptr<ApiServer> server,
+                                                                std::shared_ptr<Wallet> wallet) {
+    server->newKeysChecked = true;
+    try {
+        co_return co_await _collectDepositedCodes(std::move(server), std::move(wallet));
+    } catch (const std::exception& exception) {
+        logFailure(QStringLiteral("checkForNewKeys"), exception);
+    }
+    co_return Outcome{};
+}
+
+QCoro::Task<> DepositCollector::tell(std::vector<Note> notes) {
     QPointer<DepositCollector> self(this);
+    for (Note& note : notes) {
+        Interaction* ui = _ui();
+        if (!self || ui == nullptr) {
+            co_return;
+        }
+        // Each waits for the one before: dialogs opened at once would lie on
+        // top of each other, the last one hiding the others.
+        co_await ui->showInformation(std::move(note.title), std::move(note.text),
+                                     QStringLiteral("OK"));
+    }
+}
+
+QCoro::Task<DepositCollector::Outcome> DepositCollector::_collectDepositedCodes(
+    std::shared_ptr<ApiServer> server, std::shared_ptr<Wallet> wallet) {
+    QPointer<DepositCollector> self(this);
+    Outcome outcome;
     const std::shared_ptr<Account> own = wallet->walletAccount;
     (void)co_await server->sGroupListRequest(own);
     if (!self) {
-        co_return;
+        co_return outcome;
     }
     const std::vector<Group> groups = server->groups;
     Log::d(kTag, QStringLiteral("_checkForNewKeys; groups: %1").arg(groups.size()));
@@ -127,7 +153,7 @@ QCoro::Task<> DepositCollector::_collectDepositedCodes(std::shared_ptr<ApiServer
     for (const Group& group : groups) {
         const ServerResponse answer = co_await server->eventsByGroup(own, group, true);
         if (!self) {
-            co_return;
+            co_return outcome;
         }
         if (const auto* fetched = std::any_cast<EventList>(&answer.result)) {
             events.insert(events.end(), fetched->begin(), fetched->end());
@@ -137,26 +163,33 @@ QCoro::Task<> DepositCollector::_collectDepositedCodes(std::shared_ptr<ApiServer
     for (const std::shared_ptr<VotingEvent>& event : events) {
         // A profile locked meanwhile takes no more codes.
         if (!self || currentWallet() != wallet) {
-            co_return;
+            break;
         }
-        if (event->lotCodeDeposited) {
-            co_await _collectDeposit(server, wallet, event);
+        if (!event->lotCodeDeposited) {
+            continue;
+        }
+        if (std::optional<Note> note = co_await _collectDeposit(server, wallet, event)) {
+            outcome.codesTaken = outcome.codesTaken || note->newKeys;
+            outcome.notes.push_back(std::move(*note));
         }
     }
+    std::stable_partition(outcome.notes.begin(), outcome.notes.end(),
+                          [](const Note& note) { return note.newKeys; });
+    co_return outcome;
 }
 
-QCoro::Task<> DepositCollector::_collectDeposit(std::shared_ptr<ApiServer> server,
-                                                std::shared_ptr<Wallet> wallet,
-                                                std::shared_ptr<VotingEvent> event) {
+QCoro::Task<std::optional<DepositCollector::Note>> DepositCollector::_collectDeposit(
+    std::shared_ptr<ApiServer> server, std::shared_ptr<Wallet> wallet,
+    std::shared_ptr<VotingEvent> event) {
     if (wallet->accountForEvent(*server, event->id, true)) {
-        co_return;
+        co_return std::nullopt;
     }
     QPointer<DepositCollector> self(this);
     const QString loc = QStringLiteral("_checkForNewKeys");
     ServerResponse answer = co_await HttpController().serverRequestSigned(
         wallet->walletAccount, lotCodeRequest(event->id), server, loc);
     if (!self || !answer.isOk(loc)) {
-        co_return;
+        co_return std::nullopt;
     }
     Log::d(kTag, kCheckSeparator);
     Log::d(kTag, QStringLiteral("_checkForNewKeys: ") + answer.body.value_or(QString()));
@@ -171,32 +204,28 @@ QCoro::Task<> DepositCollector::_collectDeposit(std::shared_ptr<ApiServer> serve
             Log::w(kTag, QStringLiteral("_checkForNewKeys: ") + read.error());
         }
     }
-    Interaction* ui = _ui();
+    const Note failed{QStringLiteral("Fehler"), undecryptableText(event->name), false};
+    std::optional<Note> note;
     if (!deposit) {
-        if (ui != nullptr) {
-            ui->showInformationLater(QStringLiteral("Fehler"), undecryptableText(event->name));
-        }
+        note = failed;
     } else if (deposit->wrongCodeAlreadySaved()) {
         Log::d(kTag, QStringLiteral("_checkForNewKeys: lotCodeFromDeposit: old wrong lotCode:  ") +
                          redactedCode(deposit->lotCode));
     } else if (!deposit->lotCode || deposit->lotCode->isEmpty()) {
         deposit->setAsWrong();
-        if (ui != nullptr) {
-            ui->showInformationLater(QStringLiteral("Fehler"), undecryptableText(event->name));
-        }
+        note = failed;
     } else {
         Log::d(kTag, QStringLiteral("_checkForNewKeys: lotCodeFromDeposit: ") +
                          redactedCode(deposit->lotCode));
         const CredentialResponse redeemed =
             co_await wallet->requestCredentialsFromLot(event, *deposit->lotCode, server);
         if (!self) {
-            co_return;
+            co_return std::nullopt;
         }
-        ui = _ui();
-        if (redeemed.keySubmitted == true && ui != nullptr) {
-            ui->showInformationLater(QStringLiteral("Neue Zugangsschlüssel"),
-                                     newKeysText(event->name));
+        if (redeemed.keySubmitted == true) {
+            note = Note{QStringLiteral("Neue Zugangsschlüssel"), newKeysText(event->name), true};
         }
     }
     Log::d(kTag, kCheckSeparator);
+    co_return note;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Collects the participation codes that organisers deposited on a server for
 // the profile's keys: a readable code is redeemed, an unreadable one marked,
-// and the user is told of both without waiting.
+// and the user is told of both, one note after the other.
 
 #include "core/controller/interaction.h"
 #include "core/objects/api_server.h"
@@ -13,9 +13,25 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class DepositCollector : public QObject {
 public:
+    // What the user is told about one event's deposited code.
+    struct Note {
+        QString title;
+        QString text;
+        // New keys, as opposed to a code that could not be used.
+        bool newKeys = false;
+    };
+    struct Outcome {
+        // Codes were redeemed: the lists of the user's events are out of date.
+        bool codesTaken = false;
+        // New keys first: a failure must not hide them.
+        std::vector<Note> notes;
+    };
+
     // Notes go to `interaction`, or to Interaction::current() when none is given.
     explicit DepositCollector(Interaction* interaction = nullptr, QObject* parent = nullptr);
 
@@ -30,15 +46,21 @@ public:
 
     // Goes through the events of every group of `server` and collects their
     // deposited codes; stops when `wallet` is no longer the current profile.
-    // Failures are logged.
+    // Failures are logged. Tells nothing yet.
+    QCoro::Task<Outcome> gather(std::shared_ptr<ApiServer> server, std::shared_ptr<Wallet> wallet);
+    // Shows the notes one after the other, each once the one before is closed.
+    QCoro::Task<> tell(std::vector<Note> notes);
+    // gather, then tell.
     QCoro::Task<> collect(std::shared_ptr<ApiServer> server, std::shared_ptr<Wallet> wallet);
 
 private:
     [[nodiscard]] Interaction* _ui() const;
-    QCoro::Task<> _collectDepositedCodes(std::shared_ptr<ApiServer> server,
-                                         std::shared_ptr<Wallet> wallet);
-    QCoro::Task<> _collectDeposit(std::shared_ptr<ApiServer> server, std::shared_ptr<Wallet> wallet,
-                                  std::shared_ptr<VotingEvent> event);
+    QCoro::Task<Outcome> _collectDepositedCodes(std::shared_ptr<ApiServer> server,
+                                                std::shared_ptr<Wallet> wallet);
+    // What to tell of the event's deposit; none when there is nothing to tell.
+    QCoro::Task<std::optional<Note>> _collectDeposit(std::shared_ptr<ApiServer> server,
+                                                     std::shared_ptr<Wallet> wallet,
+                                                     std::shared_ptr<VotingEvent> event);
 
     Interaction* interaction_ = nullptr;
 };

@@ -391,12 +391,17 @@ QCoro::Task<> IndexController::checkForNewKeys() {
     QPointer<IndexController> self(this);
     checkingForCodes = true;
     updateMe();
-    co_await deposits_.collect(apiServer_, _wallet());
+    DepositCollector::Outcome outcome = co_await deposits_.gather(apiServer_, _wallet());
     if (!self) {
         co_return;
     }
     checkingForCodes = false;
     updateMe();
+    // The new events are listed by the time the user has read about them.
+    if (outcome.codesTaken) {
+        reRequestEvents();  // runs on by itself
+    }
+    co_await deposits_.tell(std::move(outcome.notes));
 }
 
 QCoro::Task<> IndexController::requestEvents() {

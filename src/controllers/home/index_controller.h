@@ -119,6 +119,8 @@ public:
     [[nodiscard]] bool allowCheckForNewKeys() const;
     // Tries again a moment later when the check is not allowed yet.
     void triggerCheckForNewKeys();
+    // Collects the deposited codes, refreshes the user's events when codes
+    // were taken in, and resumes when the user has closed the notes about them.
     QCoro::Task<> checkForNewKeys();
 
     // The user's events.

@@ -12,9 +12,15 @@ CommentBoxController::CommentBoxController(QObject* parent) : QObject(parent) {}
 CommentBoxController::BoxState CommentBoxController::_state(VotingComment& comment, bool required) {
     if (required) {
         comment.isOpen = true;
-        return {true, false, QStringLiteral("Kommentar erwünscht")};
+        return {true, false, QStringLiteral("Kommentar erforderlich")};
     }
     return {comment.isOpen, true, QStringLiteral("Kommentar")};
+}
+
+bool CommentBoxController::optionCommentRequired(const CommentRules& rules,
+                                                 const VotingOption& option) {
+    return option.comment &&
+           (option.comment->isRequired || VotingComment::commentRequiredForOption(rules, option));
 }
 
 CommentBoxController::BoxState CommentBoxController::optionBox(const CommentRules& rules,
@@ -22,9 +28,7 @@ CommentBoxController::BoxState CommentBoxController::optionBox(const CommentRule
     if (!option.comment) {
         return {};
     }
-    const bool required =
-        option.comment->isRequired || VotingComment::commentRequiredForOption(rules, option);
-    return _state(*option.comment, required);
+    return _state(*option.comment, optionCommentRequired(rules, option));
 }
 
 CommentBoxController::BoxState CommentBoxController::votingBox(Voting& voting) {

@@ -25,8 +25,10 @@ public:
 
     explicit CommentBoxController(QObject* parent = nullptr);
 
-    // The box under an option. A comment that is required, always or for
-    // the option's vote, is opened.
+    // Whether the option's comment is required, always or for its vote.
+    [[nodiscard]] static bool optionCommentRequired(const CommentRules& rules,
+                                                    const VotingOption& option);
+    // The box under an option. A required comment is opened.
     [[nodiscard]] static BoxState optionBox(const CommentRules& rules, VotingOption& option);
     // The box on the voting as a whole.
     [[nodiscard]] static BoxState votingBox(Voting& voting);

@@ -1,5 +1,6 @@
 #include "controllers/voting/voting_controller.h"
 
+#include "controllers/voting/comment_box_controller.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/ballot.h"
 #include "core/objects/voting_details_request.h"
@@ -110,6 +111,40 @@ bool VotingController::ballotComplete() const {
         }
     }
     return given == requestedVotesCount();
+}
+
+QStringList VotingController::missingComments() const {
+    QStringList names;
+    if (!voting || !voting->commentRules || !voting->commentRules->acceptsOptionComments()) {
+        return names;
+    }
+    for (const auto& option : voting->options) {
+        // A closed comment goes out empty, whatever its text.
+        if (option && CommentBoxController::optionCommentRequired(*voting->commentRules, *option) &&
+            (!option->comment->isOpen || option->comment->text.trimmed().isEmpty())) {
+            names << option->name;
+        }
+    }
+    return names;
+}
+
+QString VotingController::sendQuestion() const {
+    const bool complete = ballotComplete();
+    const QStringList missing = missingComments();
+    if (complete && missing.isEmpty()) {
+        return {};
+    }
+    QStringList paragraphs;
+    if (!complete) {
+        paragraphs << QStringLiteral("Der Stimmzettel ist nicht vollständig ausgefüllt.");
+    }
+    if (!missing.isEmpty()) {
+        paragraphs << QStringLiteral("Der erforderliche Kommentar fehlt bei: „") +
+                          missing.join(QStringLiteral("“, „")) + QStringLiteral("“.");
+    }
+    paragraphs << (complete ? QStringLiteral("Möchtest Du den Stimmzettel dennoch absenden?")
+                            : QStringLiteral("Möchtest Du ihn dennoch absenden?"));
+    return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 bool VotingController::commentFits(const QString& text) const {
@@ -320,11 +355,8 @@ QCoro::Task<bool> VotingController::askSendVotes() {
     if (port == nullptr) {
         co_return false;
     }
-    co_return co_await port->confirm(
-        QStringLiteral("Stimmzettel unvollständig"),
-        QStringLiteral("Der Stimmzettel ist nicht vollständig ausgefüllt.\n\nMöchtest Du ihn "
-                       "dennoch absenden?"),
-        QStringLiteral("JA"), QStringLiteral("NEIN"));
+    co_return co_await port->confirm(QStringLiteral("Stimmzettel unvollständig"), sendQuestion(),
+                                     QStringLiteral("JA"), QStringLiteral("NEIN"));
 }
 
 QCoro::Task<bool> VotingController::sendVotes() {
@@ -333,7 +365,7 @@ QCoro::Task<bool> VotingController::sendVotes() {
         co_return false;
     }
     QPointer<VotingController> self(this);
-    if (!ballotComplete()) {
+    if (!sendQuestion().isEmpty()) {
         const bool send = co_await askSendVotes();
         if (!self || !send) {
             co_return false;

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -96,6 +97,12 @@ public:
     // Complete when the given votes make up `requestedVotesCount`; multiple
     // choice is always complete.
     [[nodiscard]] bool ballotComplete() const;
+    // The names of the options whose required comment is still empty.
+    [[nodiscard]] QStringList missingComments() const;
+    // Why the ballot should not go out as it is (incomplete, required
+    // comments missing), ending in the question whether to send it anyway;
+    // empty when there is nothing to ask.
+    [[nodiscard]] QString sendQuestion() const;
     // Whether the text fits the comment field's limit.
     [[nodiscard]] bool commentFits(const QString& text) const;
 
@@ -131,9 +138,10 @@ public:
     // The pop-up of the consensus scale for the option; its value becomes the vote.
     QCoro::Task<> goToVotePopupPage(std::shared_ptr<VotingOption> option);
 
-    // Asks the user whether an incomplete ballot goes out anyway.
+    // Asks the user whether a ballot that is incomplete or lacks a required
+    // comment goes out anyway.
     QCoro::Task<bool> askSendVotes();
-    // Sends the ballot (after asking when incomplete); true when the server
+    // Sends the ballot (after asking, see sendQuestion); true when the server
     // took it, which marks the voting as voted, stores the profile, keeps
     // the receipt and closes the ballot screen.
     QCoro::Task<bool> sendVotes();

@@ -43,7 +43,7 @@ QString VotingResultController::votingTileTitle() const {
 
 ResultIndicator VotingResultController::indicator(const VotingOption& option) const {
     ResultIndicator shown;
-    if (!voting) {
+    if (!resultPublished()) {
         return shown;
     }
     const QString& type = voting->type;
@@ -104,7 +104,7 @@ std::vector<qint64> VotingResultController::chartValues() const {
 
 std::vector<ChartColumn> VotingResultController::chart(const VotingOption& option) const {
     std::vector<ChartColumn> columns;
-    if (!voting) {
+    if (!resultPublished()) {
         return columns;
     }
     const bool yesNo = voting->type == QStringLiteral("yes-no-rating");

@@ -54,6 +54,9 @@ public:
     // Redraws the screen (after a display setting changed).
     void updateMe() { Q_EMIT changed(); }
 
+    // The voting carries result data; without it there are no figures to
+    // show and no option has won.
+    [[nodiscard]] bool resultPublished() const { return voting && voting->resultPublished; }
     [[nodiscard]] qint64 participants() const;
     [[nodiscard]] qint64 invalid() const;
     // "Stimmen" and "Enthaltungen" of an option.
@@ -62,10 +65,11 @@ public:
     [[nodiscard]] qint64 countOf(const VotingOption& option, qint64 vote) const;
     // The title of the result row: "Widerstand-Punkte", "Zustimmung", "Stimmen" or "Auswahl".
     [[nodiscard]] QString votingTileTitle() const;
+    // None without a result.
     [[nodiscard]] ResultIndicator indicator(const VotingOption& option) const;
     // The vote values of the option's chart, in column order; empty for types without one.
     [[nodiscard]] std::vector<qint64> chartValues() const;
-    // The option's chart; empty for types without one.
+    // The option's chart; empty for types without one and without a result.
     [[nodiscard]] std::vector<ChartColumn> chart(const VotingOption& option) const;
 
     // The height of a bar for `count` when the most frequent value was

@@ -1,12 +1,15 @@
 #include "controllers/wallet/create_wallet_controller.h"
 
 #include "controllers/home/new_home_screen.h"
+#include "core/controller/interaction.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/account.h"
 #include "core/objects/wallet.h"
 #include "core/storage/record_store.h"
 #include "core/storage/user_box.h"
 #include "core/utils/log.h"
+
+#include <QPointer>
 
 #include <exception>
 #include <memory>
@@ -19,6 +22,7 @@ void CreateWalletController::initController() {
     repeatText.clear();
     created = false;
     finished = false;
+    withoutPassword = false;
 }
 
 bool CreateWalletController::allowEncrypt() const {
@@ -31,11 +35,38 @@ QCoro::Task<> CreateWalletController::onClickEncryptKeys() {
     if (!allowEncrypt() || created) {
         co_return;
     }
+    QPointer<CreateWalletController> self(this);
+    const PwdBytes password = passwordText;
     busy = true;
     Q_EMIT changed();
-    _createAndEncryptWallet(passwordText);
+    // Without a password the keys are as good as unprotected on this computer.
+    if (password.empty()) {
+        const bool confirmed = co_await _confirmWithoutPassword();
+        if (!self) {
+            co_return;
+        }
+        if (!confirmed) {
+            busy = false;
+            Q_EMIT changed();
+            co_return;
+        }
+    }
+    withoutPassword = password.empty();
+    _createAndEncryptWallet(password);
     busy = false;
     Q_EMIT changed();
+}
+
+QCoro::Task<bool> CreateWalletController::_confirmWithoutPassword() {
+    Interaction* ui = Interaction::current();
+    if (ui == nullptr) {
+        co_return false;
+    }
+    co_return co_await ui->confirm(
+        QStringLiteral("Kein Passwort festgelegt"),
+        QStringLiteral("Ohne Passwort kann jeder, der diesen Rechner benutzt, mit Deinem Profil "
+                       "abstimmen. Trotzdem ohne Passwort fortfahren?"),
+        QStringLiteral("Ohne Passwort fortfahren"), QStringLiteral("Passwort festlegen"));
 }
 
 void CreateWalletController::onFinish() {

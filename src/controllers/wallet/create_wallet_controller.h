@@ -29,6 +29,9 @@ public:
     bool fatalError = false;
     QString fatalErrorDetail;
     bool finished = false;
+    // Made without a password, as the user confirmed: nothing may claim that
+    // a password protects it.
+    bool withoutPassword = false;
 
     // Empties the fields and clears `created`.
     void initController();
@@ -36,7 +39,8 @@ public:
     // at least two characters.
     [[nodiscard]] bool allowEncrypt() const;
     // Runs the creation when allowed and not done yet; `created` or
-    // `fatalError` tell the outcome.
+    // `fatalError` tell the outcome. Without a password it first asks
+    // whether to go on; declined, neither is set.
     QCoro::Task<> onClickEncryptKeys();
     // After "Verstanden": redraws the home screen and replaces the screens by
     // a new home screen, once.
@@ -46,6 +50,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    [[nodiscard]] static QCoro::Task<bool> _confirmWithoutPassword();
     void _createAndEncryptWallet(const PwdBytes& password);
     void _forgetHalfMadeWallet(MainController* main, const std::shared_ptr<Wallet>& made,
                                std::shared_ptr<Wallet> previous);

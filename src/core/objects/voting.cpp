@@ -56,6 +56,7 @@ Result<std::shared_ptr<Voting>> Voting::fromMap(const Value& map) {
     voting->type = SUtils::mapValueTextForm(map, "type", notAvailable);
     voting->clientData = std::move(clientData).value();
     voting->votingResult = std::move(votingResult).value();
+    voting->resultPublished = resultMap != nullptr && !resultMap->is_null();
 
     const Value* options = memberOf(map, "options");
     if (options != nullptr && options->is_array()) {

@@ -26,6 +26,8 @@ public:
     ClientData clientData;
     std::vector<std::shared_ptr<VotingOption>> options;
     VotingResult votingResult;
+    // The voting came with result data; until then votingResult holds only zeros.
+    bool resultPublished = false;
     std::optional<CommentRules> commentRules;
     std::optional<VotingComment> votingComment;
 

@@ -246,6 +246,11 @@ OptionResultItem::OptionResultItem(const VotingResultController& controller,
         layout->addWidget(link);
     }
 
+    // Until the result is published there is nothing to count.
+    if (!controller.resultPublished()) {
+        return;
+    }
+
     // 2. The result row.
     auto* row = new QHBoxLayout;
     row->addWidget(plainLabel(controller.votingTileTitle(), Theme::bodySize, true,
@@ -347,6 +352,14 @@ VotingResultPage::VotingResultPage(const VotingResultPageRequest& request, QWidg
 }
 
 QWidget* VotingResultPage::_resultSummary() const {
+    if (!controller_->resultPublished()) {
+        QLabel* notice = plainLabel(
+            QStringLiteral("Für diese Abstimmung ist noch kein Ergebnis veröffentlicht."),
+            Theme::bodySize, false, QStringLiteral("noResultNotice"));
+        auto* card = new CardWidget({.child = notice});
+        card->setObjectName(QStringLiteral("resultSummary"));
+        return card;
+    }
     auto* lines = new QWidget;
     auto* layout = new QVBoxLayout(lines);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -73,9 +73,9 @@ public:
                      bool slowMachine, QWidget* parent = nullptr);
 
     // The indicator at the end of the result row (a vote button, or the
-    // count as a label); null when the type has none.
+    // count as a label); null when the type has none or no result is published.
     [[nodiscard]] QWidget* indicatorWidget() const { return indicator_; }
-    // Null for the types without a chart.
+    // Null for the types without a chart, and without a published result.
     [[nodiscard]] EmbeddedResult* chart() const { return chart_; }
 
 protected:

@@ -133,17 +133,9 @@ QWidget* CreateWalletPage::_createdCard() {
             controller_->onFinish();
         }
     });
-    QWidget* content = column(
-        {bodyText(QStringLiteral(
-             "Dein Passwort wurde erfolgreich gespeichert und wird ab sofort dafür "
-             "verwendet, Deine persönlichen Zugangs- und Abstimmungsdaten auf diesem Gerät zu "
-             "schützen.\n\n"
-             "Bitte notiere das Passwort an einem sicheren Ort, damit Du es gegebenenfalls "
-             "nachschlagen kannst. Wenn Du das Passwort verlierst, gibt es keine Möglichkeit, das "
-             "Benutzerprofil wiederherzustellen. Der Zugriff auf bereits eingelöste "
-             "Teilnahmecodes und die Teilnahme an den betreffenden Abstimmungen ist dann nicht "
-             "mehr möglich.")),
-         understood});
+    createdText_ = bodyText(QString());
+    createdText_->setObjectName(QStringLiteral("createdText"));
+    QWidget* content = column({createdText_, understood});
     return new CardWidget(
         {.title = QStringLiteral("Benutzerprofil eingerichtet"), .gap = true, .child = content});
 }
@@ -160,7 +152,7 @@ void CreateWalletPage::_onFieldChanged() {
 
 void CreateWalletPage::_onEncrypt() {
     if (controller_) {
-        // Runs to its end before it returns; the controller redraws the page.
+        // Runs on by itself (it may ask first); the controller redraws the page.
         controller_->onClickEncryptKeys();
     }
 }
@@ -183,6 +175,23 @@ void CreateWalletPage::_redraw() {
     if (state.repeatText.empty()) {
         repeat_->setText(QString());
     }
+    createdText_->setText(
+        state.withoutPassword
+            ? QStringLiteral(
+                  "Dein Benutzerprofil wurde ohne Passwort eingerichtet. Deine persönlichen "
+                  "Zugangs- und Abstimmungsdaten auf diesem Gerät sind daher nicht geschützt: "
+                  "Jeder, der diesen Rechner benutzt, kann mit Deinem Profil abstimmen.\n\n"
+                  "Wenn Du Dein Profil schützen möchtest, richte ein neues Benutzerprofil mit "
+                  "Passwort ein, bevor Du Teilnahmecodes einlöst.")
+            : QStringLiteral(
+                  "Dein Passwort wurde erfolgreich gespeichert und wird ab sofort dafür "
+                  "verwendet, Deine persönlichen Zugangs- und Abstimmungsdaten auf diesem Gerät "
+                  "zu schützen.\n\n"
+                  "Bitte notiere das Passwort an einem sicheren Ort, damit Du es gegebenenfalls "
+                  "nachschlagen kannst. Wenn Du das Passwort verlierst, gibt es keine "
+                  "Möglichkeit, das Benutzerprofil wiederherzustellen. Der Zugriff auf bereits "
+                  "eingelöste Teilnahmecodes und die Teilnahme an den betreffenden Abstimmungen "
+                  "ist dann nicht mehr möglich."));
     fatalError_->setVisible(state.fatalError);
     fatalError_->setText(QStringLiteral("Fatal Error: Can not create keys\n\n") +
                          state.fatalErrorDetail);

@@ -1,6 +1,7 @@
 #pragma once
 // The screen that makes a new profile: a name and the password twice; once
-// made, a note to keep the password safe and the way to a new home screen.
+// made, a note to keep the password safe (or that there is none) and the way
+// to a new home screen.
 
 #include "controllers/controller_lease.h"
 #include "ui/shell/page.h"
@@ -35,5 +36,6 @@ private:
     TextFieldWidget* password_ = nullptr;
     TextFieldWidget* repeat_ = nullptr;
     QLabel* fatalError_ = nullptr;
+    QLabel* createdText_ = nullptr;
     ButtonMain* finish_ = nullptr;
 };

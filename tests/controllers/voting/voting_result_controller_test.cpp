@@ -20,6 +20,7 @@ constexpr qint64 kAbstained = VotingResult::kAbstention;
 std::shared_ptr<Voting> votingOf(const QString& type, Entries a, Entries b = {}) {
     auto voting = std::make_shared<Voting>();
     voting->type = type;
+    voting->resultPublished = true;
     for (const char* id : {"a", "b"}) {
         auto option = std::make_shared<VotingOption>();
         option->id = QString::fromLatin1(id);
@@ -91,7 +92,7 @@ TEST(VotingResultFigures, IndicatorPerType) {
          "1,33",
          1,
          false},
-        {"no result data: 0,0 on green",
+        {"an option missing from the result: 0,0 on green",
          "consensus-10",
          {},
          {},
@@ -192,6 +193,25 @@ TEST(VotingResultFigures, IndicatorPerType) {
         EXPECT_EQ(shown.label, QString::fromUtf8(c.label));
         EXPECT_EQ(shown.colourIndex, c.colourIndex);
         EXPECT_EQ(shown.highest, c.highest);
+    }
+}
+
+// A closed voting whose result is not published yet: no option has won,
+// whatever the type.
+TEST(VotingResultFigures, WithoutPublishedResultNothingIsShownForAnOption) {
+    for (const char* type :
+         {"consensus-5", "yes-no-rating", "single-choice", "multiple-choice-2"}) {
+        SCOPED_TRACE(type);
+        const std::shared_ptr<Voting> voting = votingOf(QString::fromLatin1(type), {});
+        voting->resultPublished = false;
+        VotingResultController controller;
+        controller.initController(voting);
+        EXPECT_FALSE(controller.resultPublished());
+        for (const auto& option : voting->options) {
+            EXPECT_EQ(controller.indicator(*option).kind, Kind::none);
+            EXPECT_FALSE(controller.indicator(*option).highest);
+            EXPECT_TRUE(controller.chart(*option).empty());
+        }
     }
 }
 

@@ -318,6 +318,13 @@ TEST_F(DemoServerProtocol, BallotsAreCheckedAgainstTypeAndRulesAndReplaced) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(sendSigned(c.account, c.map, alpha_).rejectionCode, c.rejection);
     }
+    // The voter learns which option still needs its comment.
+    EXPECT_EQ(sendSigned(voter,
+                         ballot(kMeeting, QStringLiteral("haushalt"),
+                                {vote("1", 0, "Gut"), vote("2", 2, "  ")}),
+                         alpha_)
+                  .rejectionReason,
+              QStringLiteral("Kommentar erforderlich für die Option „Entwurf B (ausgeglichen)“"));
 
     // A ballot as the client writes it: options without a vote, empty comments, abstention.
     ServerResponse consensus =

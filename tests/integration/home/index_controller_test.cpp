@@ -274,7 +274,12 @@ TEST_F(HomeController, ServerSelectionChecksTheKeysAndCollectsDepositedCodes) {
     EXPECT_FALSE(log.contains(QStringLiteral("pubKeysOnServerValid==")));
     EXPECT_TRUE(ui.dialogs.empty());
 
-    // The selection screen makes alpha the home screen's server.
+    // The home screen lists the user's events: none yet.
+    QCoro::waitFor(index->requestEvents());
+    ASSERT_TRUE(index->myEvents && index->myEvents->empty());
+
+    // The selection screen makes alpha the home screen's server. The notes
+    // about the codes stay open until the test closes them.
     ui.onPush = [&](const std::shared_ptr<PageRequest>& request) -> std::any {
         if (request->pageName() == u"ApiServerPage") {
             alpha->loadAccountsFromWallet(wallet);
@@ -282,7 +287,14 @@ TEST_F(HomeController, ServerSelectionChecksTheKeysAndCollectsDepositedCodes) {
         }
         return {};
     };
-    QCoro::waitFor(index->goToServerPage());
+    ui.holdInformation = true;
+    bool returned = false;
+    const auto selectServer = [](IndexController* index, bool* returned) -> QCoro::Task<> {
+        co_await index->goToServerPage();
+        *returned = true;
+    };
+    selectServer(index, &returned);
+    ASSERT_TRUE(waitUntil([&] { return ui.heldDialogs() > 0; }));
     EXPECT_EQ(wallet->walletAccount->pubKeysOnServerValid, true);
     EXPECT_TRUE(
         log.contains(QStringLiteral("goToServerPage().then await _checkUsersPubKeyOnServer: "
@@ -292,23 +304,36 @@ TEST_F(HomeController, ServerSelectionChecksTheKeysAndCollectsDepositedCodes) {
     EXPECT_FALSE(index->checkingForCodes);
 
     // The festival's code opened and was redeemed; the retreat's was made for
-    // another key.
+    // another key. The good news comes first, and alone: the failure waits
+    // until it is closed.
     const auto festival = wallet->accountForEvent(*alpha, kFestival, true);
     ASSERT_TRUE(festival);
-    ASSERT_EQ(ui.dialogs.size(), 2u);
-    for (const auto& dialog : ui.dialogs) {
-        EXPECT_EQ(dialog.kind, FakeInteraction::Dialog::Kind::informationLater);
-    }
-    const auto fresh = ui.dialogsTitled(QStringLiteral("Neue Zugangsschlüssel"));
-    ASSERT_EQ(fresh.size(), 1u);
-    EXPECT_TRUE(fresh.front().text.startsWith(QStringLiteral("Du hast für die Veranstaltung \"")));
-    EXPECT_TRUE(fresh.front().text.endsWith(
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_EQ(ui.dialogs.front().title, QStringLiteral("Neue Zugangsschlüssel"));
+    EXPECT_TRUE(
+        ui.dialogs.front().text.startsWith(QStringLiteral("Du hast für die Veranstaltung \"")));
+    EXPECT_TRUE(ui.dialogs.front().text.endsWith(
         QStringLiteral("\" neue Schlüssel erhalten und kannst an dieser teilnehmen, sobald die "
                        "Veranstaltung gestartet wird")));
-    const auto failed = ui.dialogsTitled(QStringLiteral("Fehler"));
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_TRUE(failed.front().text.endsWith(
+    // Meanwhile the home screen lists the festival.
+    ASSERT_TRUE(waitUntil([&] { return !index->loadingEvents; }));
+    ASSERT_TRUE(index->myEvents);
+    ASSERT_EQ(index->myEvents->size(), 1u);
+    EXPECT_EQ(index->myEvents->front().event->id, kFestival);
+
+    ASSERT_TRUE(ui.closeHeldDialog());
+    ASSERT_TRUE(waitUntil([&] { return ui.heldDialogs() > 0; }));
+    ASSERT_EQ(ui.dialogs.size(), 2u);
+    EXPECT_EQ(ui.dialogs.back().title, QStringLiteral("Fehler"));
+    EXPECT_TRUE(ui.dialogs.back().text.endsWith(
         QStringLiteral("\" Schlüssel erhalten, diese konnten jedoch nicht entschlüsselt werden.")));
+    for (const auto& dialog : ui.dialogs) {
+        EXPECT_EQ(dialog.kind, FakeInteraction::Dialog::Kind::information);
+    }
+    EXPECT_FALSE(returned);
+    ASSERT_TRUE(ui.closeHeldDialog());
+    ASSERT_TRUE(waitUntil([&] { return returned; }));
+    ui.holdInformation = false;
     EXPECT_FALSE(wallet->accountForEvent(*alpha, kRetreat, true));
     ASSERT_TRUE(festival->lotCode);
     EXPECT_FALSE(log.contains(*festival->lotCode));

@@ -310,9 +310,19 @@ TEST_F(VotingPageTest, ConsensusThreeWithCommentsRequiredForTheStrongestResistan
     EXPECT_FALSE(comment->fieldCard()->isVisible());
     click(inlineButton(first, 2));
     EXPECT_TRUE(comment->fieldCard()->isVisible());
-    EXPECT_EQ(comment->label()->text(), QStringLiteral("Kommentar erwünscht"));
+    EXPECT_EQ(comment->label()->text(), QStringLiteral("Kommentar erforderlich"));
     EXPECT_EQ(comment->toggleButton()->text(), QStringLiteral("Kommentar verwerfen"));
     EXPECT_FALSE(comment->toggleButton()->isEnabled());
+    // Sending now asks, and names the option that lacks its comment.
+    click(page->sendButton());
+    QMessageBox* box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(),
+              QStringLiteral("Der Stimmzettel ist nicht vollständig ausgefüllt.\n\n"
+                             "Der erforderliche Kommentar fehlt bei: „Entwurf A (sparsam)“.\n\n"
+                             "Möchtest Du ihn dennoch absenden?"));
+    click(button(box, QStringLiteral("NEIN")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nav.openDialog() == nullptr; }, kWait));
     click(inlineButton(first, 0));
     EXPECT_FALSE(comment->fieldCard()->isVisible());
     EXPECT_EQ(comment->toggleButton()->text(), QStringLiteral("Kommentar verfassen"));
@@ -342,7 +352,7 @@ TEST_F(VotingPageTest, ConsensusFiveThroughThePopUpWithEveryCommentRequired) {
     for (OptionItem* each : page->optionItems()) {
         ASSERT_NE(each->commentBox(), nullptr);
         EXPECT_TRUE(each->commentBox()->fieldCard()->isVisible());
-        EXPECT_EQ(each->commentBox()->label()->text(), QStringLiteral("Kommentar erwünscht"));
+        EXPECT_EQ(each->commentBox()->label()->text(), QStringLiteral("Kommentar erforderlich"));
         EXPECT_FALSE(each->commentBox()->toggleButton()->isEnabled());
     }
     OptionItem* first = item(page, "1");
@@ -395,7 +405,24 @@ TEST_F(VotingPageTest, ConsensusFiveThroughThePopUpWithEveryCommentRequired) {
     type(first->commentBox()->field(), QString(205, u'x'));
     EXPECT_EQ(first->commentBox()->field()->text().size(), 200);
     EXPECT_EQ(first->option()->comment->text, QString(200, u'x'));
-    // The server wants every required comment written.
+    // A complete ballot without two required comments: the question names
+    // them, and the user may send it anyway; the server then refuses it,
+    // naming the first.
+    type(item(page, "3")->commentBox()->field(), QStringLiteral("   "));
+    click(page->sendButton());
+    QMessageBox* box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(),
+              QStringLiteral("Der erforderliche Kommentar fehlt bei: „Sommer“, „Herbst“.\n\n"
+                             "Möchtest Du den Stimmzettel dennoch absenden?"));
+    click(button(box, QStringLiteral("JA")));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return page->controller()->errorMessage.has_value(); }, kWait));
+    EXPECT_EQ(page->controller()->errorMessage->text,
+              QStringLiteral("Kommentar erforderlich für die Option „Sommer“ (Code: 57)"));
+    EXPECT_EQ(nav.top(), page);
+    EXPECT_TRUE(stored("termin").is_null());
+
     type(item(page, "2")->commentBox()->field(), QStringLiteral("Urlaubszeit"));
     type(item(page, "3")->commentBox()->field(), QStringLiteral("Weiß nicht"));
 

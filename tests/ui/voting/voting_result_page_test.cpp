@@ -1,8 +1,8 @@
 // The results screen against the real demo server: a finished voting of
 // every type with its summary, counts, abstentions, indicator and chart (the
 // bars really drawn in their colours), an option with abstentions only, a
-// closed voting without result data, and the ten-step chart on a narrow
-// window.
+// closed voting whose result is not published, and the ten-step chart on a
+// narrow window.
 
 #include "support/gui/qtest_in_gtest.h"
 
@@ -322,16 +322,20 @@ TEST_F(VotingResultPageTest, ClosedVotingWithoutResultData) {
     ASSERT_TRUE(meeting);
     VotingResultPage* page = open(votingOf(*meeting, QStringLiteral("kassenpruefung")), meeting);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(labelText(page, "participantsLine"), QStringLiteral("Abgegebene Stimmzettel: 0"));
-    EXPECT_EQ(labelText(page, "invalidLine"), QStringLiteral("Ungültige Stimmzettel: 0"));
+    // No summary of zeros: the screen says that nothing is published yet.
+    EXPECT_EQ(labelText(page, "noResultNotice"),
+              QStringLiteral("Für diese Abstimmung ist noch kein Ergebnis veröffentlicht."));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("participantsLine")), nullptr);
+    // The candidates are named, and none is drawn as a winner.
     ASSERT_EQ(page->optionItems().size(), 2u);
+    EXPECT_EQ(labelText(page->optionItems().front(), "name"), QStringLiteral("Jana Jedermann"));
     for (OptionResultItem* item : page->optionItems()) {
-        EXPECT_EQ(labelText(item, "votesLine"), QStringLiteral("Stimmen: 0"));
-        EXPECT_EQ(labelText(item, "abstentionsLine"), QStringLiteral("Enthaltungen: 0"));
-        // No option got more than another: all share the highest count.
-        EXPECT_EQ(indicatorText(item->indicatorWidget()), QStringLiteral("0*"));
+        EXPECT_EQ(item->indicatorWidget(), nullptr);
+        EXPECT_EQ(item->findChild<QLabel*>(QStringLiteral("votesLine")), nullptr);
+        EXPECT_EQ(item->findChild<QLabel*>(QStringLiteral("resultTitle")), nullptr);
         EXPECT_EQ(item->chart(), nullptr);
     }
+    saveScreenshot(&nav, QStringLiteral("voting_result_unpublished"));
 }
 
 TEST(VotingResultColours, TheResultsColourVotesAsTheBallotDoes) {

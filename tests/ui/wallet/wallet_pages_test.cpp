@@ -198,12 +198,11 @@ TEST_F(WalletPagesTest, CreationFollowsTheRulesAndEndsOnANewHomeScreen) {
     }
     shoot(QStringLiteral("wallet_create_filled"));
 
-    // Two characters of name and no password at all make a profile.
+    // Two characters of name and a password make a profile, at once.
     type(name, QStringLiteral("AB"));
-    type(password, QString());
-    type(repeat, QString());
     ASSERT_TRUE(finish->isEnabled());
     QTest::mouseClick(finish, Qt::LeftButton);
+    EXPECT_EQ(nav_->openDialog(), nullptr);
 
     const std::shared_ptr<Wallet> made = main()->wallet;
     ASSERT_NE(made, nullptr);
@@ -214,12 +213,15 @@ TEST_F(WalletPagesTest, CreationFollowsTheRulesAndEndsOnANewHomeScreen) {
     ASSERT_TRUE(stored.has_value());
     const std::shared_ptr<Wallet> reread = Wallet::fromYaml(*stored);
     ASSERT_NE(reread, nullptr);
-    EXPECT_TRUE(reread->decryptAccounts(pwdBytesFromText(QString())));
+    EXPECT_TRUE(reread->decryptAccounts(pwdBytesFromText(kPassword)));
 
     auto* understood = control<ButtonMain>(QStringLiteral("understoodButton"));
     ASSERT_NE(understood, nullptr);
     EXPECT_TRUE(understood->isVisible());
     EXPECT_FALSE(finish->isVisible());
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("createdText"))
+                    ->text()
+                    .startsWith(QStringLiteral("Dein Passwort wurde erfolgreich gespeichert")));
     // A late Enter in the hidden field makes no second profile.
     QTest::keyClick(repeat->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(main()->walletsInBox().size(), 1U);
@@ -236,6 +238,60 @@ TEST_F(WalletPagesTest, CreationFollowsTheRulesAndEndsOnANewHomeScreen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened->completions == 1; }));
     EXPECT_FALSE(opened->result.has_value());
     EXPECT_EQ(main()->wallet, made);
+}
+
+// An empty password is allowed, but only after the user confirmed it, and
+// the finished screen does not speak of a saved password.
+TEST_F(WalletPagesTest, AnEmptyPasswordIsAskedForOnce) {
+    (void)push(std::make_shared<CreateWalletPageRequest>());
+    ASSERT_EQ(topName(), QStringLiteral("CreateWalletPage"));
+    auto* finish = control<ButtonMain>(QStringLiteral("finishButton"));
+    ASSERT_NE(finish, nullptr);
+    type(control<TextFieldWidget>(QStringLiteral("nameField")), QStringLiteral("AB"));
+    ASSERT_TRUE(finish->isEnabled());
+
+    const auto answer = [&](const QString& choice) {
+        auto* question = waitForDialog<QMessageBox>();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->text(),
+                  QStringLiteral("Ohne Passwort kann jeder, der diesen Rechner benutzt, mit "
+                                 "Deinem Profil abstimmen. Trotzdem ohne Passwort fortfahren?"));
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* each : question->buttons()) {
+            if (each->text() == choice) {
+                chosen = each;
+            }
+        }
+        ASSERT_NE(chosen, nullptr) << choice.toStdString();
+        chosen->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nav_->openDialog() == nullptr; }));
+    };
+
+    // Declined: nothing is made, and the fields wait for a password.
+    QTest::mouseClick(finish, Qt::LeftButton);
+    answer(QStringLiteral("Passwort festlegen"));
+    EXPECT_EQ(main()->wallet, nullptr);
+    EXPECT_TRUE(main()->walletsInBox().empty());
+    EXPECT_TRUE(finish->isVisible());
+    EXPECT_TRUE(finish->isEnabled());
+
+    // Confirmed: the profile is made, once, and opens without a password.
+    QTest::keyClick(control<TextFieldWidget>(QStringLiteral("repeatField"))->lineEdit(),
+                    Qt::Key_Return);
+    answer(QStringLiteral("Ohne Passwort fortfahren"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main()->wallet != nullptr; }));
+    EXPECT_EQ(main()->walletsInBox().size(), 1U);
+    const std::shared_ptr<Wallet> reread =
+        Wallet::fromYaml(main()->getYamlWallet(idOf(main()->wallet)).value_or(QString()));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_TRUE(reread->decryptAccounts(pwdBytesFromText(QString())));
+    auto* text = control<QLabel>(QStringLiteral("createdText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_TRUE(text->text().startsWith(
+        QStringLiteral("Dein Benutzerprofil wurde ohne Passwort eingerichtet.")));
+    EXPECT_FALSE(text->text().contains(QStringLiteral("gespeichert")));
+    shoot(QStringLiteral("wallet_created_without_password"));
 }
 
 // A creation that cannot store the profile or open its own store says so and

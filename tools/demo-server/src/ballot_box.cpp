@@ -2,6 +2,7 @@
 
 #include "core/protocol/s_utils.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <map>
@@ -125,9 +126,9 @@ std::optional<Rejection> BallotBox::validate(const DemoVoting& voting, const Val
         return Rejections::kVotesMissing;
     }
     const CommentRules rules(voting.commentRules);
-    QSet<QString> optionIds;
+    QHash<QString, QString> optionNames;
     for (const DemoOption& option : voting.options) {
-        optionIds.insert(option.id);
+        optionNames.insert(option.id, option.name);
     }
     QSet<QString> seen;
     int chosen = 0;
@@ -136,7 +137,7 @@ std::optional<Rejection> BallotBox::validate(const DemoVoting& voting, const Val
             return Rejections::kVotesMissing;
         }
         const QString id = SUtils::textForm(entry["id"]);
-        if (!optionIds.contains(id)) {
+        if (!optionNames.contains(id)) {
             return Rejections::kUnknownOption;
         }
         if (seen.contains(id)) {
@@ -157,7 +158,7 @@ std::optional<Rejection> BallotBox::validate(const DemoVoting& voting, const Val
             return wrong;
         }
         if (text.isEmpty() && rules.required(vote)) {
-            return Rejections::kCommentRequired;
+            return Rejections::commentRequired(optionNames.value(id));
         }
     }
     if (const std::optional<int> limit = choiceLimit(voting.type); limit && chosen > *limit) {

@@ -57,7 +57,11 @@ inline const Rejection kUnknownOption{53, QStringLiteral("Unknown option")};
 inline const Rejection kTooManyChoices{54, QStringLiteral("Too many options chosen")};
 inline const Rejection kCommentNotAccepted{55, QStringLiteral("Comment not accepted")};
 inline const Rejection kCommentTooLong{56, QStringLiteral("Comment too long")};
-inline const Rejection kCommentRequired{57, QStringLiteral("Comment required")};
+// Names the option, so that the voter knows which comment is missing.
+inline Rejection commentRequired(const QString& optionName) {
+    return {57, QStringLiteral("Kommentar erforderlich für die Option „") + optionName +
+                    QStringLiteral("“")};
+}
 inline const Rejection kOptionTwice{58, QStringLiteral("Option voted twice")};
 inline const Rejection kVotesMissing{59, QStringLiteral("Votes missing")};
 
