@@ -1,5 +1,7 @@
 #include "core/controller/controller_registry.h"
 
+#include "core/net/http_provider.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -38,5 +40,9 @@ void ControllerRegistry::reset() {
 
 void ControllerRegistry::endProgram() {
     reset();
+    // With the controllers gone, a coroutine that the end of its request
+    // resumes finds its guard empty and returns quietly, while the toolkit
+    // is still whole.
+    HttpProvider::endAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -60,10 +60,10 @@ public:
     // Drops every controller, permanent ones included (end of run, tests).
     void reset();
 
-    // The end of a program after its event loop: drops every controller, then
-    // deletes what still waits for deleteLater (network managers with their
-    // thread among them), before the toolkit's and the TLS library's global
-    // state is torn down under a thread that still runs.
+    // The end of a program after its event loop: drops every controller, ends
+    // the requests still under way and their network managers, then deletes
+    // what still waits for deleteLater, before the toolkit's and the TLS
+    // library's global state is torn down under a thread that still runs.
     void endProgram();
 
 private:

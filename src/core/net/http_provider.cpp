@@ -12,6 +12,8 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,11 @@ QByteArray charsetOf(const QByteArray& contentType) {
     return {};
 }
 
+// The text of a request made after the end of the program's networking.
+QString endedText() {
+    return QStringLiteral("Das Programm wird beendet");
+}
+
 // Transport failures (no connection, TLS, cancelled) rather than HTTP statuses.
 bool isTransportError(QNetworkReply::NetworkError error) {
     return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
@@ -44,6 +51,30 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 const QList<QSslCertificate>& systemCaCertificates() {
     static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
     return certificates;
+}
+
+// Every manager that still exists: those of exchanges under way, and those
+// whose provider is gone and that wait for deleteLater, which a program that
+// has left its event loop never runs.
+struct Managers {
+    std::vector<QPointer<QNetworkAccessManager>> live;
+    bool ended = false;
+};
+
+Managers& managers() {
+    static Managers state;
+    return state;
+}
+
+QNetworkAccessManager* newManager() {
+    Managers& state = managers();
+    if (state.ended) {
+        return nullptr;
+    }
+    std::erase_if(state.live, [](const QPointer<QNetworkAccessManager>& m) { return m.isNull(); });
+    auto* manager = new QNetworkAccessManager;
+    state.live.emplace_back(manager);
+    return manager;
 }
 
 }  // namespace
@@ -60,7 +91,45 @@ QString HttpReply::decodedBody() const {
 }
 
 HttpProvider::HttpProvider(std::chrono::milliseconds timeout, qint64 bodyLimit)
-    : timeout_(timeout), bodyLimit_(bodyLimit), manager_(new QNetworkAccessManager) {}
+    : timeout_(timeout), bodyLimit_(bodyLimit), manager_(newManager()) {}
+
+HttpProvider::~HttpProvider() {
+    // The manager goes on the next event-loop turn: a reply it aborted still
+    // finishes its clean-up with the manager's network thread after the
+    // request has returned.
+    if (manager_) {
+        manager_->deleteLater();
+    }
+}
+
+void HttpProvider::endAll() {
+    Managers& state = managers();
+    // Set first: a coroutine that an abort resumes may try another request.
+    state.ended = true;
+    const std::vector<QPointer<QNetworkAccessManager>> live = std::exchange(state.live, {});
+    for (const QPointer<QNetworkAccessManager>& manager : live) {
+        if (manager.isNull()) {
+            continue;
+        }
+        for (const QPointer<QNetworkReply> reply : manager->findChildren<QNetworkReply*>()) {
+            // Finishes the reply at once, so its coroutine ends and frees
+            // what it holds.
+            if (reply) {
+                reply->abort();
+            }
+        }
+    }
+    int ended = 0;
+    for (const QPointer<QNetworkAccessManager>& manager : live) {
+        if (!manager.isNull()) {
+            delete manager.data();
+            ++ended;
+        }
+    }
+    if (ended > 0) {
+        Log::d(kTag, QStringLiteral("endAll: %1 network managers ended").arg(ended));
+    }
+}
 
 QString HttpProvider::tooLargeText(qint64 bodyLimit) {
     return QStringLiteral("Antwort zu groß (über %1 MiB)").arg(bodyLimit / (1024 * 1024));
@@ -117,12 +186,18 @@ QCoro::Task<HttpReply> HttpProvider::post(QUrl url, RawHeaders headers, QByteArr
     if (const std::optional<QString> refused = refusedAddress(url)) {
         co_return _refused(*refused);
     }
+    if (!manager_) {
+        co_return _refused(endedText());
+    }
     co_return co_await _finish(manager_->post(_request(url, headers), body));
 }
 
 QCoro::Task<HttpReply> HttpProvider::get(QUrl url, RawHeaders headers) {
     if (const std::optional<QString> refused = refusedAddress(url)) {
         co_return _refused(*refused);
+    }
+    if (!manager_) {
+        co_return _refused(endedText());
     }
     co_return co_await _finish(manager_->get(_request(url, headers)));
 }

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPair>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
@@ -50,6 +51,7 @@ public:
     // A body larger than `bodyLimit` bytes is not read: the exchange is
     // aborted and ends without a status, with tooLargeText() as its text.
     HttpProvider(std::chrono::milliseconds timeout, qint64 bodyLimit);
+    ~HttpProvider();
     HttpProvider(const HttpProvider&) = delete;
     HttpProvider& operator=(const HttpProvider&) = delete;
 
@@ -71,19 +73,22 @@ public:
     // The user's text for an address that is not https://; none for one that is.
     [[nodiscard]] static std::optional<QString> refusedAddress(const QUrl& url);
 
+    // The end of the program's networking, before the application object
+    // goes: every exchange under way is aborted (its awaiting coroutine ends
+    // with a cancelled answer) and every manager is deleted at once, which
+    // stops its network thread. A thread left running would meet the
+    // toolkit's and the TLS library's global state while the process tears
+    // it down. Later requests are refused without a connection. Every program
+    // calls it at its end (ControllerRegistry::endProgram).
+    static void endAll();
+
 private:
     [[nodiscard]] QNetworkRequest _request(const QUrl& url, const RawHeaders& headers) const;
     [[nodiscard]] QCoro::Task<HttpReply> _finish(QNetworkReply* reply);
     [[nodiscard]] static HttpReply _refused(const QString& text);
 
-    // The manager goes on the next event-loop turn: a reply it aborted still
-    // finishes its clean-up with the manager's network thread after the
-    // request has returned.
-    struct DeleteLater {
-        void operator()(QObject* object) const { object->deleteLater(); }
-    };
-
     std::chrono::milliseconds timeout_;
     qint64 bodyLimit_;
-    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager_;
+    // Null once endAll() has deleted it.
+    QPointer<QNetworkAccessManager> manager_;
 };

@@ -12,8 +12,11 @@
 #include "support/test_certificates.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QStringDecoder>
 
+#include <QCoro/QCoroProcess>
 #include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
@@ -168,6 +171,35 @@ TEST_F(Transport, ServerThatNeverAnswersTimesOut) {
     EXPECT_EQ(response.statusCode, 400);
     EXPECT_FALSE(response.isOk(QStringLiteral("test")));
     EXPECT_EQ(response.errorMessage(), QStringLiteral("[ERROR]: statusCode is: 400!"));
+}
+
+// A program that ends with requests under way ends them with itself: each
+// awaiting coroutine comes to its end with a cancelled answer, and no network
+// thread is left over to meet the teardown of the process's global state. A
+// thread that was still connecting then crashed the end of the process now
+// and then; many runs with many connections each meet that moment.
+TEST_F(Transport, RequestsUnderWayEndWithTheProgram) {
+    server.setHandler([](const HttpsTestServer::Request&) {
+        HttpsTestServer::Reply reply;
+        reply.silent = true;
+        return reply;
+    });
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/trelvo-request-at-exit");
+    constexpr int kRequests = 20;
+    for (int run = 0; run < 16; ++run) {
+        SCOPED_TRACE(run);
+        QProcess child;
+        child.start(program, {server.url(), QString::number(kRequests)});
+        // The server answers nothing but must take the connections meanwhile.
+        ASSERT_TRUE(QCoro::waitFor(qCoro(child).waitForFinished(20s)));
+        const QString errors = QString::fromUtf8(child.readAllStandardError()).right(3000);
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        ASSERT_EQ(child.exitCode(), 0) << errors.toStdString();
+        EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput())
+                      .count(QStringLiteral("ended: Operation canceled\n")),
+                  kRequests);
+    }
 }
 
 TEST_F(Transport, RefusedConnection) {

@@ -1,5 +1,8 @@
 // gtest entry point with the Qt application object that event loops,
-// timers and networking need.
+// timers and networking need. The tests end as the programs do, so that no
+// controller or network thread outlives the application object.
+#include "core/controller/controller_registry.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -7,5 +10,7 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    ControllerRegistry::instance().endProgram();
+    return result;
 }
