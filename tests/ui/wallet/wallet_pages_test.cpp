@@ -270,10 +270,10 @@ TEST_F(WalletPagesTest, AnEmptyPasswordIsAskedForOnce) {
     // Declined: nothing is made, and the fields wait for a password.
     QTest::mouseClick(finish, Qt::LeftButton);
     answer(QStringLiteral("Passwort festlegen"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finish->isEnabled(); }));
+    EXPECT_TRUE(finish->isVisible());
     EXPECT_EQ(main()->wallet, nullptr);
     EXPECT_TRUE(main()->walletsInBox().empty());
-    EXPECT_TRUE(finish->isVisible());
-    EXPECT_TRUE(finish->isEnabled());
 
     // Confirmed: the profile is made, once, and opens without a password.
     QTest::keyClick(control<TextFieldWidget>(QStringLiteral("repeatField"))->lineEdit(),
