@@ -178,12 +178,12 @@ TEST_F(IndexPageTest, FirstStartWelcomesAndOffersToCreateOrImport) {
     EXPECT_TRUE(QKeySequence::mnemonic(info->text()).isEmpty());
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(page->menu());
     ASSERT_TRUE(menu);
-    QStringList shown;
+    QStringList names;
     for (int i = 0; i < menu->childCount(); ++i) {
-        shown << menu->child(i)->text(QAccessible::Name);
+        names << menu->child(i)->text(QAccessible::Name);
     }
-    EXPECT_TRUE(shown.contains(QStringLiteral("Versionsinformationen & Updates")))
-        << shown.join(u'|').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Versionsinformationen & Updates")))
+        << names.join(u'|').toStdString();
     closeMenu();
 
     // The button and the card itself lead to the same screen.
