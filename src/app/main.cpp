@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include <iostream>
 #include <memory>
 
 namespace {
@@ -61,12 +60,9 @@ int main(int argc, char** argv) {
     if (const std::optional<QString> link = ClientStart::linkArgument(QApplication::arguments())) {
         switch (ClientStart::handOverLink(*link)) {
             case ClientStart::Launch::handedOver:
-                return ClientStart::kExitHandedOver;
-            case ClientStart::Launch::waiting:
-                std::cerr << ClientStart::waitingText().toStdString() << std::endl;
-                return ClientStart::kExitWaiting;
+                return 0;
             case ClientStart::Launch::failed:
-                return ClientStart::kExitFailed;
+                return 2;
             case ClientStart::Launch::start:
                 break;
         }

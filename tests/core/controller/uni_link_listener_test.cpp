@@ -1,5 +1,5 @@
-// The hand-over files on a real data folder: what a launcher writes reaches
-// the listeners once, in the order written, and leaves no file behind.
+// The hand-over file on a real data folder: what a launcher writes reaches
+// the listeners once and leaves the file empty.
 
 #include "core/controller/uni_link_listener.h"
 #include "support/file_modes.h"
@@ -39,7 +39,6 @@ protected:
         ASSERT_TRUE(written) << written.error().toStdString();
     }
     QString path() const { return dataDir.filePath(QStringLiteral("uniLink")); }
-    QStringList waiting() const { return UniLinkListener::waitingFiles(dataDir.path()); }
     QString content() const {
         QFile file(path());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -90,47 +89,33 @@ TEST_F(HandOverFile, LinkPresentAtStartIsDelivered) {
     EXPECT_EQ(content(), QString());
 }
 
-// The outside launcher's "uniLink" is taken away with each link; written
-// anew it is seen again, beside the files of the program's own launcher.
-TEST_F(HandOverFile, LauncherFileWrittenAgainAfterATakeOverArrives) {
+TEST_F(HandOverFile, ReplacedDeletedAndRecreatedFileStaysWatched) {
     start();
-    write(kLink);
+    replace(kLink);
     waitFor(1);
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_FALSE(QFile::exists(path()));
-    write(QStringLiteral("AB@ev.srv"));
+    ASSERT_TRUE(QFile::remove(path()));
+    spin(100);
+    replace(QStringLiteral("AB@ev.srv"));
     waitFor(2);
-    replace(QStringLiteral("CD@ev.srv"));
-    waitFor(3);
-    EXPECT_EQ(received, (std::vector<QString>{kCode, QStringLiteral("AB@ev.srv"),
-                                              QStringLiteral("CD@ev.srv")}));
+    EXPECT_EQ(received, (std::vector<QString>{kCode, QStringLiteral("AB@ev.srv")}));
 }
 
-// Links handed over in quick succession, before the running instance reads
-// any of them, and one an outside launcher wrote into "uniLink" itself: none
-// takes another's place.
-TEST_F(HandOverFile, LinksHandedOverInQuickSuccessionAllArriveInOrder) {
-    write(kLink);
-    replace(QStringLiteral("AB@ev.srv"));
-    replace(QStringLiteral("CD@ev.srv"));
+TEST_F(HandOverFile, TwoQuickWritesDeliverTheLaterOne) {
+    write(QString());
     start();
-    replace(QStringLiteral("EF@ev.srv"));
-    replace(QStringLiteral("GH@ev.srv"));
-    waitFor(5);
-    EXPECT_EQ(received,
-              (std::vector<QString>{kCode, QStringLiteral("AB@ev.srv"), QStringLiteral("CD@ev.srv"),
-                                    QStringLiteral("EF@ev.srv"), QStringLiteral("GH@ev.srv")}));
-    EXPECT_TRUE(waiting().isEmpty()) << waiting().join(u' ').toStdString();
-    EXPECT_FALSE(QFile::exists(path()));
+    replace(QStringLiteral("AB@ev.srv"));
+    replace(kLink);
+    waitFor(1);
+    EXPECT_EQ(received, std::vector<QString>{kCode});
+    EXPECT_EQ(content(), QString());
 }
 
 TEST_F(HandOverFile, HandOverMakesAMissingDataFolder) {
-    const QString folder = dataDir.filePath(QStringLiteral("new/folder"));
-    const ScopedEnv nested("TRELVO_DATA_DIR", folder.toUtf8());
+    const ScopedEnv nested("TRELVO_DATA_DIR",
+                           dataDir.filePath(QStringLiteral("new/folder")).toUtf8());
     replace(kLink);
-    const QStringList files = UniLinkListener::waitingFiles(folder);
-    ASSERT_EQ(files.size(), 1);
-    QFile file(QDir(folder).filePath(files.front()));
+    QFile file(dataDir.filePath(QStringLiteral("new/folder/uniLink")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), kLink);
 }
@@ -143,23 +128,26 @@ TEST_F(HandOverFile, HandOverFileAndItsNewFolderAreTheOwnersAlone) {
     const UsualUmask umask;
     const QString folder = dataDir.filePath(QStringLiteral("new"));
     const ScopedEnv nested("TRELVO_DATA_DIR", folder.toUtf8());
+    const QString file = QDir(folder).filePath(QStringLiteral("uniLink"));
     replace(kLink);
     EXPECT_EQ(fileMode(folder), 0700);
-    const QStringList files = UniLinkListener::waitingFiles(folder);
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(fileMode(QDir(folder).filePath(files.front())), 0600);
+    EXPECT_EQ(fileMode(file), 0600);
+
+    // Written over a file with wider rights: the new file does not take them on.
+    ASSERT_TRUE(setFileMode(file, 0644));
+    replace(kLink);
+    EXPECT_EQ(fileMode(file), 0600);
 }
 
-// A wide file left by an older version does not stay behind with its code.
-TEST_F(HandOverFile, WideHandOverFileIsTakenAway) {
+TEST_F(HandOverFile, WideHandOverFileIsTightenedWhenEmptied) {
     const UsualUmask umask;
     write(kLink);
     ASSERT_TRUE(setFileMode(path(), 0644));
     start();
     waitFor(1);
     ASSERT_EQ(received, std::vector<QString>{kCode});
-    EXPECT_FALSE(QFile::exists(path()));
-    EXPECT_TRUE(waiting().isEmpty());
+    EXPECT_EQ(content(), QString());
+    EXPECT_EQ(fileMode(path()), 0600);
 }
 #endif
 
