@@ -11,6 +11,8 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <openssl/crypto.h>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -52,6 +54,15 @@ const QList<QSslCertificate>& systemCaCertificates() {
     static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
     return certificates;
 }
+
+// OpenSSL frees its global state from an exit handler, at the same time as a
+// network thread that endAll() stopped may still be leaving (the thread frees
+// its own TLS state as its last step, after the toolkit has seen it finish),
+// and the two corrupt the heap. The process gives the memory back anyway, so
+// OpenSSL keeps its state to the end. This must be its first initialisation,
+// hence before main.
+[[maybe_unused]] const bool openSslWithoutExitHandler =
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
 
 // Every manager that still exists: those of exchanges under way, and those
 // whose provider is gone and that wait for deleteLater, which a program that
