@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -60,9 +61,12 @@ int main(int argc, char** argv) {
     if (const std::optional<QString> link = ClientStart::linkArgument(QApplication::arguments())) {
         switch (ClientStart::handOverLink(*link)) {
             case ClientStart::Launch::handedOver:
-                return 0;
+                return ClientStart::kExitHandedOver;
+            case ClientStart::Launch::waiting:
+                std::cerr << ClientStart::waitingText().toStdString() << std::endl;
+                return ClientStart::kExitWaiting;
             case ClientStart::Launch::failed:
-                return 2;
+                return ClientStart::kExitFailed;
             case ClientStart::Launch::start:
                 break;
         }

@@ -530,9 +530,38 @@ void IndexController::_onUniLink(QString shortCode) {
     if (shortCodes_) {
         shortCodes_->shortCodeTextController = shortCode;
     }
+    linkCodeWaiting = true;
     if (initialised) {
         _restoreWindow();
         updateMe();
+        _pointToWaitingCode();
+    }
+}
+
+void IndexController::_pointToWaitingCode() {
+    Interaction* ui = _ui();
+    if (ui == nullptr || ui->homeIsOnTop()) {
+        return;
+    }
+    const QString text =
+        QStringLiteral("Ein Teilnahmecode aus einem Link wartet auf der Startseite.");
+    // Without an unlocked profile the code field shows only after unlocking,
+    // so the way there is not straight home.
+    if (!_wallet()) {
+        ui->showMessageBar(text);
+        return;
+    }
+    QPointer<IndexController> self(this);
+    ui->showMessageBarWithButton(text, QStringLiteral("Zur Startseite"), [self] {
+        if (self) {
+            self->goToHome();
+        }
+    });
+}
+
+QCoro::Task<> IndexController::goToHome() {
+    if (Interaction* ui = _ui()) {
+        co_await ui->backToHome();
     }
 }
 

@@ -67,6 +67,9 @@ public:
     bool checkingForCodes = false;
     bool initialised = false;
     bool loadingEvents = false;
+    // A deep link put its code into the code field, and the home screen has
+    // not yet given that field the focus.
+    bool linkCodeWaiting = false;
     // The event whose voting list was opened last from the home screen.
     std::shared_ptr<VotingEvent> lastEvent;
     // None until fetched; set back to none to ask for a fetch.
@@ -99,6 +102,8 @@ public:
     QCoro::Task<> goToAboutPage();
     // The program's revision against the newest one (menu entry and update card).
     QCoro::Task<> goToAppUpdatePage();
+    // Closes the screens on the home screen (each may ask first).
+    QCoro::Task<> goToHome();
 
     // Profile and server.
     void _onWalletDecrypted(std::shared_ptr<Wallet> wallet);
@@ -149,6 +154,9 @@ private:
     QCoro::Task<> _runUpdateCheck();
     QCoro::Task<> _submitShortCode();
     QCoro::Task<> _openAfterSubmit(CodeRedemption::Outcome outcome);
+    // While another screen covers the home screen: a note that a code from a
+    // link waits there, with the way back.
+    void _pointToWaitingCode();
     // The error bar shows `text` as the home screen's own failure.
     void _showError(const QString& text);
 

@@ -2,6 +2,8 @@
 
 #include "core/controller/browser_window.h"
 
+#include <utility>
+
 namespace {
 Interaction* currentPort = nullptr;
 }
@@ -16,4 +18,17 @@ void Interaction::setCurrent(Interaction* port) {
 
 std::unique_ptr<BrowserWindow> Interaction::newBrowserWindow() {
     return nullptr;
+}
+
+void Interaction::showMessageBarWithButton(QString text, QString /*button*/,
+                                           std::function<void()> /*action*/) {
+    showMessageBar(std::move(text));
+}
+
+QCoro::Task<> Interaction::backToHome() {
+    co_return;
+}
+
+bool Interaction::homeIsOnTop() const {
+    return true;
 }

@@ -13,6 +13,7 @@ class BrowserWindow;
 #include <QCoro/QCoroTask>
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,12 @@ public:
     virtual void pop(std::any result = {}) = 0;
     // Replaces every open screen by a new home screen.
     virtual void replaceWithHome() = 0;
+    // Closes the screens that lie on the home screen one by one, each as its
+    // back button does, so that each may ask first (an unsent ballot does);
+    // stops at a screen that stays open.
+    virtual QCoro::Task<> backToHome();
+    // Whether the home screen is what the user sees; true without screens.
+    [[nodiscard]] virtual bool homeIsOnTop() const;
     // Replaces the top screen by another one (the pusher of the old one
     // receives what the new one hands back).
     virtual void replaceTop(std::shared_ptr<PageRequest> request) = 0;
@@ -54,6 +61,11 @@ public:
 
     // A short note at the bottom of the screen.
     virtual void showMessageBar(QString text) = 0;
+    // A note at the bottom of the screen with a button that runs `action`.
+    // It stays until the button is pressed, another note takes its place or
+    // the home screen is shown again. Without screens: the text alone.
+    virtual void showMessageBarWithButton(QString text, QString button,
+                                          std::function<void()> action);
     virtual void copyToClipboard(QString text) = 0;
     // Opens the address with the platform's handler; fails with
     // "Could not launch " + url when the platform cannot.

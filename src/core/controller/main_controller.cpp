@@ -18,6 +18,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// What the lock file says about its holder.
+const QByteArray kWindowHolder = QByteArrayLiteral("window");
+const QByteArray kCommandLineHolder = QByteArrayLiteral("command-line");
+
+QString lockFilePathIn(const QString& folder) {
+    return QDir(folder).filePath(QLatin1String(MainController::kLockFileName));
+}
+
+}  // namespace
+
 MainController::MainController(QObject* parent) : QObject(parent) {
     ControllerRegistry::instance().put(std::make_unique<LifeCycleController>());
 }
@@ -34,6 +46,7 @@ std::shared_ptr<Wallet> MainController::currentWallet() {
 }
 
 QCoro::Task<> MainController::initController(bool watchLinks) {
+    watchesLinks_ = watchLinks;
     PathProvider pathProvider;
     appDataPath = pathProvider.getAppDataPath();
     Log::d(tag_, QStringLiteral("initController() -> appDataPath: ") +
@@ -96,6 +109,20 @@ bool MainController::profileStoreInUse(const QString& folder) {
     return RecordStore::isInUse(QLatin1String(kWalletsBoxName), folder);
 }
 
+MainController::Holder MainController::folderHolder(const QString& folder) {
+    if (!profileStoreInUse(folder)) {
+        return Holder::none;
+    }
+    QFile lock(lockFilePathIn(folder));
+    // An older version left the file empty, and a holder writes it a moment
+    // after taking the store: both are taken for the window, which was the
+    // only holder once.
+    if (lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed() == kCommandLineHolder) {
+        return Holder::commandLine;
+    }
+    return Holder::window;
+}
+
 QString MainController::storeInUseText() {
     return QStringLiteral(
         "Die App kann nicht erneut gestartet werden, solange eine Instanz der "
@@ -114,16 +141,18 @@ QString MainController::storeFailureText() const {
 }
 
 QString MainController::lockFilePath() const {
-    return QDir(appDataPath.value_or(QString())).filePath(QLatin1String(kLockFileName));
+    return lockFilePathIn(appDataPath.value_or(QString()));
 }
 
 void MainController::lockFileCreate() {
     if (!appDataPath) {
         return;
     }
-    // Replaces a file left behind by a crash; nothing reads its content.
+    // Replaces a file left behind by a crash. A second start with a link
+    // reads it to tell whether a window will take the link up.
     QFile lock(lockFilePath());
-    if (!PrivateFiles::open(lock, QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!PrivateFiles::open(lock, QIODevice::WriteOnly | QIODevice::Truncate) ||
+        lock.write((watchesLinks_ ? kWindowHolder : kCommandLineHolder) + '\n') < 0) {
         Log::w(tag_, QStringLiteral("lockFileCreate: ") + lock.errorString());
     }
 }

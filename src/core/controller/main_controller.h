@@ -47,6 +47,13 @@ public:
     // Whether a running instance holds the profile store in `folder`.
     [[nodiscard]] static bool profileStoreInUse(const QString& folder);
 
+    // Who holds the data folder `folder`: nobody, the desktop window (which
+    // takes up handed-over links) or trelvo-cli (which leaves them for the
+    // window), as the holder's lock file says.
+    enum class Holder { none, window, commandLine };
+    [[nodiscard]] static Holder folderHolder(const QString& folder);
+
+    // The lock file names its holder (the window or the command line).
     void lockFileCreate();
     void lockFileDelete();
 
@@ -116,4 +123,5 @@ private:
 
     const QString tag_ = QStringLiteral("MainController");
     std::unique_ptr<AppBox> appBoxStore_;
+    bool watchesLinks_ = true;
 };

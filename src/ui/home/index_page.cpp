@@ -294,6 +294,23 @@ void IndexPage::redraw() {
         replaceSection(after_, column({updateCard()}));
     }
     focus.restore();
+    focusCodeFromLink();
+}
+
+void IndexPage::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    // After the window has put back the focus this screen had before.
+    QTimer::singleShot(0, this, &IndexPage::focusCodeFromLink);
+}
+
+void IndexPage::focusCodeFromLink() {
+    IndexController* controller = controller_.get();
+    if (controller == nullptr || !controller->linkCodeWaiting || !isVisible() ||
+        !codeCard_->isVisible()) {
+        return;
+    }
+    controller->linkCodeWaiting = false;
+    codeCard_->field()->editor()->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* IndexPage::buildLocked(MainController* main) {

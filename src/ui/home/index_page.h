@@ -46,7 +46,13 @@ public:
     // Opens the function menu under its button, without waiting for it.
     void openMenu();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Puts the focus on the code field once after a link filled it, when
+    // the field is shown; Enter then confirms the code.
+    void focusCodeFromLink();
     // Redraws coalesce: a tap may make the controller report several
     // changes, and the control that was tapped must outlive its handler.
     void scheduleRedraw();

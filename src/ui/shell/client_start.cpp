@@ -62,17 +62,30 @@ ClientStart::Launch ClientStart::handOverLink(const QString& link) {
         Log::e(kTag, QStringLiteral("the link cannot be read: ") + readable.error());
         return Launch::failed;
     }
-    const bool anotherInstanceRuns =
-        MainController::profileStoreInUse(PathProvider().getAppDataPath().value_or(QString()));
+    const MainController::Holder holder =
+        MainController::folderHolder(PathProvider().getAppDataPath().value_or(QString()));
     if (const Status written = UniLinkListener::handOver(link); !written) {
         Log::e(kTag, QStringLiteral("the link cannot be handed over: ") + written.error());
         return Launch::failed;
     }
-    if (anotherInstanceRuns) {
-        Log::i(kTag, QStringLiteral("the link went to the running instance"));
-        return Launch::handedOver;
+    switch (holder) {
+        case MainController::Holder::window:
+            Log::i(kTag, QStringLiteral("the link went to the running instance"));
+            return Launch::handedOver;
+        case MainController::Holder::commandLine:
+            Log::i(kTag, QStringLiteral("the link waits for a window: trelvo-cli holds the data"));
+            return Launch::waiting;
+        case MainController::Holder::none:
+            break;
     }
     return Launch::start;
+}
+
+QString ClientStart::waitingText() {
+    return QStringLiteral(
+        "Der Link wartet auf das Fenster: trelvo-cli arbeitet gerade mit den "
+        "Benutzerprofilen. Sobald trelvo-cli fertig ist und trelvo-client startet, "
+        "steht der Code im Feld \"Teilnahmecode\".");
 }
 
 QCoro::Task<> ClientStart::run(std::unique_ptr<MainWindow>* window) {

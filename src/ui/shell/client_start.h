@@ -24,11 +24,20 @@ public:
     enum class Launch {
         start,       // this instance starts and takes the link up itself
         handedOver,  // the running instance has the link; this one ends
+        waiting,     // trelvo-cli holds the profiles: the link waits for a window
         failed,      // the link was unreadable or could not be written
     };
-    // Writes the link into the hand-over file. When another instance runs
-    // (it holds the profile store) it picks the link up from there and this
-    // run has done its job; otherwise this instance's start picks it up.
+    // Exit statuses of a start with a link that ends at once.
+    static constexpr int kExitHandedOver = 0;
+    static constexpr int kExitFailed = 2;
+    static constexpr int kExitWaiting = 3;
+    // What the user is told when the link waits for a window.
+    [[nodiscard]] static QString waitingText();
+
+    // Writes the link into a hand-over file. When a window runs (it holds
+    // the profile store) it picks the link up from there and this run has
+    // done its job; when trelvo-cli holds the store the link waits for the
+    // next window; otherwise this instance's start picks it up.
     [[nodiscard]] static Launch handOverLink(const QString& link);
 
     // The start-up, ending with the window shown in `*window`.

@@ -13,6 +13,8 @@
 #include "ui/widgets/theme.h"
 
 #include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +25,8 @@
 #include <QWindow>
 
 #include <QCoro/QCoroSignal>
+
+#include <utility>
 
 namespace {
 
@@ -84,17 +88,46 @@ void PageCompletion::complete(std::any value) {
 }
 
 Navigator::Navigator(QWidget* parent)
-    : QWidget(parent), stack_(new QStackedLayout(this)), messageBar_(new QLabel(this)) {
+    : QWidget(parent),
+      stack_(new QStackedLayout(this)),
+      messageBar_(new QFrame(this)),
+      messageText_(new QLabel),
+      messageButton_(new QPushButton) {
     stack_->setContentsMargins(0, 0, 0, 0);
     messageBar_->setObjectName(QStringLiteral("messageBar"));
-    messageBar_->setWordWrap(true);
-    messageBar_->setMargin(14);
-    messageBar_->setStyleSheet(
-        QStringLiteral("background: %1; color: white;").arg(Theme::css(Theme::snackBarBackground)));
-    messageBar_->setFont(Theme::font(Theme::bodySize));
+    // A filled background (not a style sheet), so that the focus ring on
+    // the button picks the colour that stands out from it.
+    messageBar_->setAutoFillBackground(true);
+    QPalette palette = messageBar_->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(Theme::snackBarBackground));
+    messageBar_->setPalette(palette);
+    messageText_->setWordWrap(true);
+    messageText_->setTextFormat(Qt::PlainText);
+    messageText_->setStyleSheet(QStringLiteral("color: white;"));
+    messageText_->setFont(Theme::font(Theme::bodySize));
+    messageText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    messageButton_->setObjectName(QStringLiteral("messageBarButton"));
+    messageButton_->setFlat(true);
+    messageButton_->setCursor(Qt::PointingHandCursor);
+    messageButton_->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; font-weight: bold; border: none; padding: 6px 12px; }"));
+    messageButton_->hide();
+    connect(messageButton_, &QPushButton::clicked, this, &Navigator::_onMessageButton);
+    auto* row = new QHBoxLayout(messageBar_);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(12);
+    row->addWidget(messageText_, 1);
+    row->addWidget(messageButton_, 0, Qt::AlignVCenter);
     messageBar_->hide();
     messageBarTimer_.setSingleShot(true);
     connect(&messageBarTimer_, &QTimer::timeout, messageBar_, &QWidget::hide);
+    // A note that leads home has done its job once home is shown.
+    connect(this, &Navigator::topChanged, this, [this] {
+        if (messageAction_ && homeIsOnTop()) {
+            messageAction_ = nullptr;
+            messageBar_->hide();
+        }
+    });
 
     auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
@@ -121,7 +154,7 @@ QDialog* Navigator::openDialog() const {
 }
 
 QString Navigator::messageBarText() const {
-    return messageBar_->text();
+    return messageText_->text();
 }
 
 bool Navigator::messageBarVisible() const {
@@ -223,6 +256,23 @@ void Navigator::replaceWithHome() {
     setRoot(PageFactory::instance().build(std::make_shared<IndexPageRequest>()));
 }
 
+QCoro::Task<> Navigator::backToHome() {
+    QPointer<Navigator> self(this);
+    // At most one step per screen open now: a screen's pusher may open the
+    // next screen as soon as it has closed.
+    for (std::size_t steps = entries_.empty() ? 0 : entries_.size() - 1; steps > 0; --steps) {
+        QPointer<Page> page = top();
+        co_await maybePop();
+        if (!self || top() == page || self->homeIsOnTop()) {
+            co_return;
+        }
+    }
+}
+
+bool Navigator::homeIsOnTop() const {
+    return entries_.size() <= 1;
+}
+
 void Navigator::replaceTop(std::shared_ptr<PageRequest> request) {
     if (entries_.empty()) {
         setRoot(PageFactory::instance().build(request));
@@ -292,15 +342,42 @@ void Navigator::showInformationLater(QString title, QString text) {
 }
 
 void Navigator::showMessageBar(QString text) {
-    messageBar_->setText(text);
-    _placeMessageBar();
-    messageBar_->show();
-    messageBar_->raise();
+    messageAction_ = nullptr;
+    messageButton_->hide();
+    _showMessageBar(text);
     messageBarTimer_.start(messageBarDuration);
 }
 
+void Navigator::showMessageBarWithButton(QString text, QString button,
+                                         std::function<void()> action) {
+    messageAction_ = std::move(action);
+    messageButton_->setText(button);
+    messageButton_->show();
+    messageBarTimer_.stop();
+    _showMessageBar(text);
+}
+
+void Navigator::_showMessageBar(const QString& text) {
+    messageText_->setText(text);
+    _placeMessageBar();
+    messageBar_->show();
+    messageBar_->raise();
+}
+
+void Navigator::_onMessageButton() {
+    messageBar_->hide();
+    // Taken first: the action may show the next note.
+    const std::function<void()> action = std::exchange(messageAction_, nullptr);
+    if (action) {
+        action();
+    }
+}
+
 void Navigator::_placeMessageBar() {
-    const int height = messageBar_->heightForWidth(width());
+    messageBar_->ensurePolished();
+    messageBar_->layout()->activate();
+    const int height = messageBar_->hasHeightForWidth() ? messageBar_->heightForWidth(width())
+                                                        : messageBar_->sizeHint().height();
     messageBar_->setGeometry(0, this->height() - height, width(), height);
 }
 

@@ -2,7 +2,7 @@
 // The window's stack of pages and the desktop's UI port: controllers push
 // page requests and await what the page hands back; dialogs are window-modal
 // message boxes awaited without a nested event loop; a message bar shows
-// short notes at the bottom. Alt+Left goes back like the back button; a page
+// short notes at the bottom, some with a button. Alt+Left goes back like the back button; a page
 // shown again gets back the focus it had when it was covered.
 
 #include "core/controller/interaction.h"
@@ -18,7 +18,9 @@ class FocusKeeper;
 class Page;
 class QDialog;
 class QFileDialog;
+class QFrame;
 class QLabel;
+class QPushButton;
 class QStackedLayout;
 
 // What the pusher of a page waits for: the page's result once it is closed.
@@ -50,6 +52,8 @@ public:
     [[nodiscard]] QDialog* openDialog() const;
     [[nodiscard]] QString messageBarText() const;
     [[nodiscard]] bool messageBarVisible() const;
+    // The message bar's button; hidden while the note has none.
+    [[nodiscard]] QPushButton* messageBarButton() const { return messageButton_; }
 
     // The back button of the top page: closes it unless the page objects.
     QCoro::Task<> maybePop();
@@ -57,12 +61,16 @@ public:
     QCoro::Task<std::any> push(std::shared_ptr<PageRequest> request) override;
     void pop(std::any result = {}) override;
     void replaceWithHome() override;
+    QCoro::Task<> backToHome() override;
+    [[nodiscard]] bool homeIsOnTop() const override;
     void replaceTop(std::shared_ptr<PageRequest> request) override;
     QCoro::Task<> showInformation(QString title, QString text, QString button) override;
     QCoro::Task<bool> confirm(QString title, QString text, QString yes, QString no) override;
     QCoro::Task<> showAlert(QString title, QString text) override;
     void showInformationLater(QString title, QString text) override;
     void showMessageBar(QString text) override;
+    void showMessageBarWithButton(QString text, QString button,
+                                  std::function<void()> action) override;
     void copyToClipboard(QString text) override;
     Status openUrl(QString url) override;
     QCoro::Task<std::optional<QString>> pickFileToOpen(QString title,
@@ -94,6 +102,8 @@ private:
     void _discard(Page* page);
     void _showTop();
     void _placeMessageBar();
+    void _showMessageBar(const QString& text);
+    void _onMessageButton();
     QDialog* _messageBox(const QString& title, const QString& text);
     // Shows the picker and yields the chosen file; none when cancelled.
     QCoro::Task<std::optional<QString>> _pickFile(QFileDialog* picker);
@@ -101,6 +111,9 @@ private:
     QStackedLayout* stack_;
     std::vector<Entry> entries_;
     std::vector<QPointer<QDialog>> dialogs_;
-    QLabel* messageBar_;
+    QFrame* messageBar_;
+    QLabel* messageText_;
+    QPushButton* messageButton_;
+    std::function<void()> messageAction_;
     QTimer messageBarTimer_;
 };

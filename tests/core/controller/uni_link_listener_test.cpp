@@ -1,5 +1,5 @@
-// The hand-over file on a real data folder: what a launcher writes reaches
-// the listeners once and leaves the file empty.
+// The hand-over files on a real data folder: what a launcher writes reaches
+// the listeners once, in the order written, and leaves no file behind.
 
 #include "core/controller/uni_link_listener.h"
 #include "support/file_modes.h"
@@ -39,6 +39,7 @@ protected:
         ASSERT_TRUE(written) << written.error().toStdString();
     }
     QString path() const { return dataDir.filePath(QStringLiteral("uniLink")); }
+    QStringList waiting() const { return UniLinkListener::waitingFiles(dataDir.path()); }
     QString content() const {
         QFile file(path());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -89,33 +90,47 @@ TEST_F(HandOverFile, LinkPresentAtStartIsDelivered) {
     EXPECT_EQ(content(), QString());
 }
 
-TEST_F(HandOverFile, ReplacedDeletedAndRecreatedFileStaysWatched) {
+// The outside launcher's "uniLink" is taken away with each link; written
+// anew it is seen again, beside the files of the program's own launcher.
+TEST_F(HandOverFile, LauncherFileWrittenAgainAfterATakeOverArrives) {
     start();
-    replace(kLink);
+    write(kLink);
     waitFor(1);
     ASSERT_EQ(received.size(), 1u);
-    ASSERT_TRUE(QFile::remove(path()));
-    spin(100);
-    replace(QStringLiteral("AB@ev.srv"));
+    EXPECT_FALSE(QFile::exists(path()));
+    write(QStringLiteral("AB@ev.srv"));
     waitFor(2);
-    EXPECT_EQ(received, (std::vector<QString>{kCode, QStringLiteral("AB@ev.srv")}));
+    replace(QStringLiteral("CD@ev.srv"));
+    waitFor(3);
+    EXPECT_EQ(received, (std::vector<QString>{kCode, QStringLiteral("AB@ev.srv"),
+                                              QStringLiteral("CD@ev.srv")}));
 }
 
-TEST_F(HandOverFile, TwoQuickWritesDeliverTheLaterOne) {
-    write(QString());
-    start();
+// Links handed over in quick succession, before the running instance reads
+// any of them, and one an outside launcher wrote into "uniLink" itself: none
+// takes another's place.
+TEST_F(HandOverFile, LinksHandedOverInQuickSuccessionAllArriveInOrder) {
+    write(kLink);
     replace(QStringLiteral("AB@ev.srv"));
-    replace(kLink);
-    waitFor(1);
-    EXPECT_EQ(received, std::vector<QString>{kCode});
-    EXPECT_EQ(content(), QString());
+    replace(QStringLiteral("CD@ev.srv"));
+    start();
+    replace(QStringLiteral("EF@ev.srv"));
+    replace(QStringLiteral("GH@ev.srv"));
+    waitFor(5);
+    EXPECT_EQ(received,
+              (std::vector<QString>{kCode, QStringLiteral("AB@ev.srv"), QStringLiteral("CD@ev.srv"),
+                                    QStringLiteral("EF@ev.srv"), QStringLiteral("GH@ev.srv")}));
+    EXPECT_TRUE(waiting().isEmpty()) << waiting().join(u' ').toStdString();
+    EXPECT_FALSE(QFile::exists(path()));
 }
 
 TEST_F(HandOverFile, HandOverMakesAMissingDataFolder) {
-    const ScopedEnv nested("TRELVO_DATA_DIR",
-                           dataDir.filePath(QStringLiteral("new/folder")).toUtf8());
+    const QString folder = dataDir.filePath(QStringLiteral("new/folder"));
+    const ScopedEnv nested("TRELVO_DATA_DIR", folder.toUtf8());
     replace(kLink);
-    QFile file(dataDir.filePath(QStringLiteral("new/folder/uniLink")));
+    const QStringList files = UniLinkListener::waitingFiles(folder);
+    ASSERT_EQ(files.size(), 1);
+    QFile file(QDir(folder).filePath(files.front()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), kLink);
 }
@@ -128,26 +143,23 @@ TEST_F(HandOverFile, HandOverFileAndItsNewFolderAreTheOwnersAlone) {
     const UsualUmask umask;
     const QString folder = dataDir.filePath(QStringLiteral("new"));
     const ScopedEnv nested("TRELVO_DATA_DIR", folder.toUtf8());
-    const QString file = QDir(folder).filePath(QStringLiteral("uniLink"));
     replace(kLink);
     EXPECT_EQ(fileMode(folder), 0700);
-    EXPECT_EQ(fileMode(file), 0600);
-
-    // Written over a file with wider rights: the new file does not take them on.
-    ASSERT_TRUE(setFileMode(file, 0644));
-    replace(kLink);
-    EXPECT_EQ(fileMode(file), 0600);
+    const QStringList files = UniLinkListener::waitingFiles(folder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(fileMode(QDir(folder).filePath(files.front())), 0600);
 }
 
-TEST_F(HandOverFile, WideHandOverFileIsTightenedWhenEmptied) {
+// A wide file left by an older version does not stay behind with its code.
+TEST_F(HandOverFile, WideHandOverFileIsTakenAway) {
     const UsualUmask umask;
     write(kLink);
     ASSERT_TRUE(setFileMode(path(), 0644));
     start();
     waitFor(1);
     ASSERT_EQ(received, std::vector<QString>{kCode});
-    EXPECT_EQ(content(), QString());
-    EXPECT_EQ(fileMode(path()), 0600);
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_TRUE(waiting().isEmpty());
 }
 #endif
 

@@ -4,18 +4,22 @@
 
 #include "support/client_process.h"
 #include "core/controller/main_controller.h"
+#include "core/controller/uni_link_listener.h"
 #include "core/storage/app_box.h"
 #include "core/storage/record_store.h"
+#include "support/cli_runner.h"
 #include "support/data_folder_test.h"
 #include "support/demo_server.h"
 #include "support/log_capture.h"
 #include "support/print_qstring.h"
 #include "support/test_paths.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
@@ -39,10 +43,8 @@ protected:
         client.finish();
         return client.log;
     }
-    QString handOverContent() const {
-        QFile file(dataDir.filePath(QStringLiteral("uniLink")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    // Hand-over files not yet taken up by a window.
+    QStringList waitingLinks() const { return UniLinkListener::waitingFiles(dataDir.path()); }
 };
 
 TEST_F(StartUp, SettingsSurviveARestart) {
@@ -146,7 +148,7 @@ TEST_F(WithDemoServer, LinkGoesToTheRunningClient) {
     EXPECT_TRUE(
         first.waitForLog(QStringLiteral("onUniLink: {shortCode: [redacted, 27 characters]}")))
         << first.log.toStdString();
-    EXPECT_EQ(handOverContent(), QString());
+    EXPECT_TRUE(waitingLinks().isEmpty());
     EXPECT_FALSE(first.log.contains(QStringLiteral("K4W4")));
 }
 
@@ -158,7 +160,50 @@ TEST_F(WithDemoServer, LinkStartsTheClientWhenNoneRuns) {
         client.waitForLog(QStringLiteral("onUniLink: {shortCode: [redacted, 27 characters]}")))
         << client.log.toStdString();
     EXPECT_TRUE(client.log.contains(QStringLiteral("first screen: IndexPage")));
-    EXPECT_EQ(handOverContent(), QString());
+    EXPECT_TRUE(waitingLinks().isEmpty());
+}
+
+// While trelvo-cli holds the profiles no window can take a link: the second
+// start says so on standard error and in its exit status, and the link waits
+// in its file until a window starts.
+TEST_F(WithDemoServer, LinkWaitsForTheWindowWhileTheCommandLineHoldsTheProfiles) {
+    const QString dir = dataDir.path();
+    const CliRun made =
+        runCli(dir, {QStringLiteral("profile"), QStringLiteral("create"), QStringLiteral("Anna")},
+               QStringLiteral("Geheim-2026!\n"));
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+
+    // It holds the profile store while it waits for its password.
+    QProcess cli;
+    cli.start(TestPaths::cliProgram(),
+              {QStringLiteral("--data-dir"), dir, QStringLiteral("--password-stdin"),
+               QStringLiteral("my-events")});
+    QDeadlineTimer deadline(30000);
+    while (MainController::folderHolder(dir) != MainController::Holder::commandLine &&
+           !deadline.hasExpired()) {
+        QThread::msleep(20);
+    }
+    ASSERT_EQ(MainController::folderHolder(dir), MainController::Holder::commandLine);
+
+    ClientProcess launcher(kClient, dir, &demo,
+                           {QStringLiteral("trelvo://open?c=JMTR-K4W4-5M95%40mv2025.alpha")});
+    ASSERT_TRUE(launcher.finish());
+    EXPECT_EQ(launcher.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(launcher.process.exitCode(), 3) << launcher.log.toStdString();
+    EXPECT_TRUE(launcher.log.contains(QStringLiteral("Der Link wartet auf das Fenster")))
+        << launcher.log.toStdString();
+    EXPECT_FALSE(launcher.log.contains(kFirstScreen));
+    EXPECT_EQ(waitingLinks().size(), 1);
+
+    // trelvo-cli leaves the link alone; the next window takes it up.
+    cli.closeWriteChannel();
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(waitingLinks().size(), 1);
+    ClientProcess window(kClient, dir, &demo);
+    EXPECT_TRUE(
+        window.waitForLog(QStringLiteral("onUniLink: {shortCode: [redacted, 27 characters]}")))
+        << window.log.toStdString();
+    EXPECT_TRUE(waitingLinks().isEmpty());
 }
 
 // A link that is not ASCII is refused before anything is written or started.
@@ -170,6 +215,7 @@ TEST_F(StartUp, UnreadableLinkIsRefused) {
         << client.log.toStdString();
     EXPECT_FALSE(client.log.contains(kFirstScreen));
     EXPECT_FALSE(QFile::exists(dataDir.filePath(QStringLiteral("uniLink"))));
+    EXPECT_TRUE(waitingLinks().isEmpty());
 }
 
 // The real program asks the demo server's update index at start.

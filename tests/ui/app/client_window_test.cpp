@@ -2,11 +2,14 @@
 // first start against the demo servers, a new profile, locking and unlocking
 // it, a participation code typed on the home screen that opens the votings, a
 // link handed over by a second start of the program, and closing the window.
+#include "controllers/home/index_controller.h"
 #include "core/controller/controller_registry.h"
 #include "core/controller/main_controller.h"
+#include "core/controller/uni_link_listener.h"
 #include "support/demo_server.h"
 #include "support/gui/screenshot.h"
 #include "support/log_capture.h"
+#include "support/profile_test_support.h"
 #include "support/scoped_env.h"
 #include "support/test_paths.h"
 #include "ui/home/index_page.h"
@@ -194,6 +197,63 @@ TEST_F(ClientWindowTest, NewProfileLockUnlockRedeemAndClose) {
     EXPECT_TRUE(QFile::exists(lockFile));
     window->close();
     EXPECT_FALSE(QFile::exists(lockFile));
+}
+
+// A link that arrives while the home screen is shown puts the focus on the
+// code field; one that arrives while a ballot is open leaves the ballot as
+// it is and shows a note with the way home, where the code waits in the
+// field with the focus, and Enter confirms it.
+TEST_F(ClientWindowTest, LinkCodeWaitsOnTheHomeScreenAndANoteLeadsThere) {
+    QTRY_COMPARE(topName(), QStringLiteral("IndexPage"));
+    home()->controller()->_onWalletDecrypted(
+        newUnlockedWallet(QStringLiteral("Anna"), QStringLiteral("Geheim-2026!")));
+    IndexPage* page = home();
+    ShortCodeCard* card = page->shortCodeCard();
+    QTRY_VERIFY(card->isVisibleTo(page));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto handOver = [](const char* link) {
+        const Status written = UniLinkListener::handOver(QString::fromLatin1(link));
+        ASSERT_TRUE(written) << written.error().toStdString();
+    };
+    const auto enter = [] {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+
+    // On the home screen: the field takes the focus, no note.
+    page->menuButton()->setFocus();
+    handOver("trelvo://open?c=8JGUV-HVZH4%40haushalt.beta");
+    QTRY_COMPARE(card->field()->text(), QStringLiteral("8JGUV-HVZH4@haushalt.beta"));
+    QTRY_COMPARE(QApplication::focusWidget(), card->field()->lineEdit());
+    EXPECT_FALSE(nav()->messageBarVisible());
+    enter();
+    QTRY_VERIFY_WITH_TIMEOUT(topName() == QStringLiteral("VotingListPage"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("voting:radweg")) != nullptr &&
+                                 shown(QStringLiteral("voting:radweg"))->isEnabled(),
+                             20000);
+    QTest::mouseClick(shown(QStringLiteral("voting:radweg")), Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_COMPARE(topName(), QStringLiteral("VotingPage"));
+
+    // On the ballot: a note with the way home; the ballot stays.
+    handOver("trelvo://open?c=JMTR-K4W4-5M95%40mv2025.alpha");
+    QTRY_VERIFY(nav()->messageBarVisible());
+    EXPECT_EQ(nav()->messageBarText(),
+              QStringLiteral("Ein Teilnahmecode aus einem Link wartet auf der Startseite."));
+    QPushButton* toHome = nav()->messageBarButton();
+    ASSERT_TRUE(toHome->isVisible());
+    EXPECT_EQ(toHome->text(), QStringLiteral("Zur Startseite"));
+    EXPECT_EQ(topName(), QStringLiteral("VotingPage"));
+    saveScreenshot(window.get(), QStringLiteral("window_link_note"));
+
+    QTest::mouseClick(toHome, Qt::LeftButton);
+    QTRY_COMPARE(topName(), QStringLiteral("IndexPage"));
+    EXPECT_EQ(nav()->depth(), 1);
+    EXPECT_FALSE(nav()->messageBarVisible());
+    EXPECT_EQ(card->field()->text(), QStringLiteral("JMTR-K4W4-5M95@mv2025.alpha"));
+    QTRY_COMPARE(QApplication::focusWidget(), card->field()->lineEdit());
+    enter();
+    QTRY_VERIFY_WITH_TIMEOUT(topName() == QStringLiteral("VotingListPage"), 20000);
 }
 
 // The update check of the started program asks the demo server's update

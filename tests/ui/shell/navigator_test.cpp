@@ -294,6 +294,50 @@ TEST_F(NavigatorTest, MessageBarShowsTheNote) {
     EXPECT_EQ(nav.messageBarText(), QStringLiteral("Gespeichert"));
 }
 
+// A note with a button keeps it until pressed (the action runs once) or
+// until the home screen is shown; a plain note has no button.
+TEST_F(NavigatorTest, MessageBarButtonRunsItsActionOnceAndHomeEndsTheNote) {
+    startPush(QStringLiteral("a"));
+    int runs = 0;
+    nav.showMessageBarWithButton(QStringLiteral("Hinweis"), QStringLiteral("Los"),
+                                 [&runs] { ++runs; });
+    ASSERT_TRUE(nav.messageBarButton()->isVisible());
+    EXPECT_EQ(nav.messageBarButton()->text(), QStringLiteral("Los"));
+    QTest::mouseClick(nav.messageBarButton(), Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(nav.messageBarVisible());
+
+    nav.showMessageBarWithButton(QStringLiteral("Hinweis"), QStringLiteral("Los"),
+                                 [&runs] { ++runs; });
+    EXPECT_TRUE(nav.messageBarVisible());
+    nav.pop();
+    EXPECT_FALSE(nav.messageBarVisible());
+    EXPECT_EQ(runs, 1);
+
+    nav.showMessageBar(QStringLiteral("Gespeichert"));
+    EXPECT_TRUE(nav.messageBarVisible());
+    EXPECT_FALSE(nav.messageBarButton()->isVisible());
+}
+
+// The way home asks each screen as its back button would; one that stays
+// open ends the way there.
+TEST_F(NavigatorTest, BackToHomeClosesScreensUntilOneStaysOpen) {
+    const auto first = startPush(QStringLiteral("a"));
+    const auto kept = startPush(QStringLiteral("b"), false);
+    const auto last = startPush(QStringLiteral("c"));
+    EXPECT_FALSE(nav.homeIsOnTop());
+    QCoro::waitFor(nav.backToHome());
+    EXPECT_TRUE(last->resumed);
+    EXPECT_FALSE(kept->resumed);
+    EXPECT_EQ(nameOf(nav.top()), QStringLiteral("b"));
+
+    nav.pop();
+    QCoro::waitFor(nav.backToHome());
+    EXPECT_TRUE(first->resumed);
+    EXPECT_EQ(nameOf(nav.top()), QStringLiteral("root"));
+    EXPECT_TRUE(nav.homeIsOnTop());
+}
+
 TEST_F(NavigatorTest, OnlyWebAndMailAddressesAreOpened) {
     const Status refused = nav.openUrl(QStringLiteral("file:///etc/passwd"));
     ASSERT_FALSE(refused.ok());
