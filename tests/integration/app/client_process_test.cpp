@@ -7,7 +7,6 @@
 #include "core/controller/uni_link_listener.h"
 #include "core/storage/app_box.h"
 #include "core/storage/record_store.h"
-#include "support/cli_runner.h"
 #include "support/data_folder_test.h"
 #include "support/demo_server.h"
 #include "support/log_capture.h"
@@ -168,16 +167,11 @@ TEST_F(WithDemoServer, LinkStartsTheClientWhenNoneRuns) {
 // in its file until a window starts.
 TEST_F(WithDemoServer, LinkWaitsForTheWindowWhileTheCommandLineHoldsTheProfiles) {
     const QString dir = dataDir.path();
-    const CliRun made =
-        runCli(dir, {QStringLiteral("profile"), QStringLiteral("create"), QStringLiteral("Anna")},
-               QStringLiteral("Geheim-2026!\n"));
-    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
-
-    // It holds the profile store while it waits for its password.
+    // It holds the profile store while it waits for the new profile's password.
     QProcess cli;
     cli.start(TestPaths::cliProgram(),
               {QStringLiteral("--data-dir"), dir, QStringLiteral("--password-stdin"),
-               QStringLiteral("my-events")});
+               QStringLiteral("profile"), QStringLiteral("create"), QStringLiteral("Anna")});
     QDeadlineTimer deadline(30000);
     while (MainController::folderHolder(dir) != MainController::Holder::commandLine &&
            !deadline.hasExpired()) {
