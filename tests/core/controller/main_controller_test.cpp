@@ -138,7 +138,12 @@ TEST_F(StartUp, StaleLockFileDoesNotStopAStart) {
 
     auto controller = startController();
     EXPECT_FALSE(controller->storeOpenFailed);
-    EXPECT_EQ(QFileInfo(lockFile()).size(), 0);
+    // The crash's leftover is replaced by the name of the new holder, a window.
+    QFile lock(lockFile());
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lock.readAll(), QByteArrayLiteral("window\n"));
+    EXPECT_EQ(MainController::folderHolder(dataDir.path()), MainController::Holder::window);
+    controller->lockFileDelete();
 }
 
 TEST(PathProvider, DataFolderPerPlatform) {

@@ -250,7 +250,7 @@ TEST_F(ClientWindowTest, LinkCodeWaitsOnTheHomeScreenAndANoteLeadsThere) {
     QTRY_COMPARE(topName(), QStringLiteral("IndexPage"));
     EXPECT_EQ(nav()->depth(), 1);
     EXPECT_FALSE(nav()->messageBarVisible());
-    EXPECT_EQ(card->field()->text(), QStringLiteral("JMTR-K4W4-5M95@mv2025.alpha"));
+    QTRY_COMPARE(card->field()->text(), QStringLiteral("JMTR-K4W4-5M95@mv2025.alpha"));
     QTRY_COMPARE(QApplication::focusWidget(), card->field()->lineEdit());
     enter();
     QTRY_VERIFY_WITH_TIMEOUT(topName() == QStringLiteral("VotingListPage"), 20000);

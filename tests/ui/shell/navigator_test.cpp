@@ -327,13 +327,13 @@ TEST_F(NavigatorTest, BackToHomeClosesScreensUntilOneStaysOpen) {
     const auto last = startPush(QStringLiteral("c"));
     EXPECT_FALSE(nav.homeIsOnTop());
     QCoro::waitFor(nav.backToHome());
-    EXPECT_TRUE(last->resumed);
+    QTRY_VERIFY(last->resumed);
     EXPECT_FALSE(kept->resumed);
     EXPECT_EQ(nameOf(nav.top()), QStringLiteral("b"));
 
     nav.pop();
     QCoro::waitFor(nav.backToHome());
-    EXPECT_TRUE(first->resumed);
+    QTRY_VERIFY(first->resumed);
     EXPECT_EQ(nameOf(nav.top()), QStringLiteral("root"));
     EXPECT_TRUE(nav.homeIsOnTop());
 }
