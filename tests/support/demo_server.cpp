@@ -168,6 +168,16 @@ bool DemoServer::setVotingStatus(const QString& path, const QString& eventId,
     return answer.is_object() && answer.value("ok", false);
 }
 
+bool DemoServer::setListedOptions(const QString& path, const QString& eventId,
+                                  const QString& votingId, bool listed) const {
+    const Value answer = _admin("POST", QStringLiteral("voting-options"),
+                                Value{{"server", text(path)},
+                                      {"event", text(eventId)},
+                                      {"voting", text(votingId)},
+                                      {"listed", listed}});
+    return answer.is_object() && answer.value("ok", false);
+}
+
 QStringList DemoServer::newLotCodes(const QString& path, const QString& eventId, int count) const {
     const Value answer =
         _admin("POST", QStringLiteral("lot-codes"),

@@ -81,6 +81,9 @@ public:
     [[nodiscard]] Value participants(const QString& path) const;
     bool setVotingStatus(const QString& path, const QString& eventId, const QString& votingId,
                          const QString& status) const;
+    // Whether the voting's lists carry its options (its details always do).
+    bool setListedOptions(const QString& path, const QString& eventId, const QString& votingId,
+                          bool listed) const;
     // New participation codes of an event, issued for this test.
     [[nodiscard]] QStringList newLotCodes(const QString& path, const QString& eventId,
                                           int count = 1) const;

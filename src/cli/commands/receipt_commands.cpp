@@ -13,23 +13,41 @@
 
 namespace {
 
-QString verdict(bool valid) {
-    return valid ? QStringLiteral("Signatur des Servers gültig")
-                 : QStringLiteral("Signatur des Servers ungültig");
-}
-
 QString localTime(const QDateTime& time) {
     return time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
-Value receiptJson(const BallotReceipt& receipt, bool valid) {
-    return {{"accepted_at", str(receipt.acceptedAt.toString(Qt::ISODateWithMs))},
-            {"server", str(receipt.serverUrl)},
-            {"event", str(receipt.eventId)},
-            {"voting", str(receipt.votingId)},
-            {"title", str(receipt.votingTitle)},
-            {"ballot_sha256", str(receipt.ballotSha256())},
-            {"valid", valid}};
+// The answer's naming, or a contradiction of the kept ballot.
+ReceiptVerdict::Naming overallNaming(const ReceiptVerdict& verdict) {
+    return verdict.contradicts() ? ReceiptVerdict::Naming::contradicts : verdict.naming;
+}
+
+const char* namingKey(ReceiptVerdict::Naming naming) {
+    switch (naming) {
+        case ReceiptVerdict::Naming::names:
+            return "names";
+        case ReceiptVerdict::Naming::namesNothing:
+            return "names_nothing";
+        case ReceiptVerdict::Naming::contradicts:
+            break;
+    }
+    return "contradicts";
+}
+
+Value receiptJson(const BallotReceipt& receipt, const ReceiptVerdict& verdict) {
+    Value json{{"accepted_at", str(receipt.acceptedAt.toString(Qt::ISODateWithMs))},
+               {"server", str(receipt.serverUrl)},
+               {"event", str(receipt.eventId)},
+               {"voting", str(receipt.votingId)},
+               {"title", str(receipt.votingTitle)},
+               {"ballot_sha256", str(receipt.ballotSha256())},
+               {"valid", verdict.valid()},
+               {"signature_valid", verdict.signatureValid},
+               {"naming", namingKey(overallNaming(verdict))}};
+    if (verdict.ballot) {
+        json["ballot_signature_valid"] = verdict.ballot->signatureValid;
+    }
+    return json;
 }
 
 // "<event>_<voting>_<UTC time>.receipt", with anything but letters, digits,
@@ -69,13 +87,15 @@ QCoro::Task<CliOutput> receipts(CliSession* session) {
     }
     CliOutput printed;
     TextTable table({QStringLiteral("Zeit"), QStringLiteral("Veranstaltung"),
-                     QStringLiteral("Abstimmung"), QStringLiteral("Signatur")});
+                     QStringLiteral("Abstimmung"), QStringLiteral("Signatur"),
+                     QStringLiteral("Inhalt")});
     Value list = Value::array();
     for (const BallotReceipt& receipt : shown) {
-        const bool valid = receipt.verify();
+        const ReceiptVerdict verdict = receipt.verify();
         table.addRow({localTime(receipt.acceptedAt), receipt.eventId, receipt.votingTitle,
-                      valid ? QStringLiteral("gültig") : QStringLiteral("ungültig")});
-        list.push_back(receiptJson(receipt, valid));
+                      AcceptedBallots::validWord(verdict.signaturesValid()),
+                      AcceptedBallots::namingPhrase(overallNaming(verdict))});
+        list.push_back(receiptJson(receipt, verdict));
     }
     printed.text = table.isEmpty() ? QStringLiteral("Keine Quittungen\n") : table.render();
     printed.json = {{"receipts", list}};
@@ -99,15 +119,15 @@ QCoro::Task<CliOutput> verifyReceipt(CliSession* session) {
     if (!read) {
         failWith(CliStatus::kUsage, QStringLiteral("Keine Quittung: ") + path);
     }
-    const bool valid = read->verify();
+    const ReceiptVerdict verdict = read->verify();
     CliOutput printed;
     printed.text =
         QStringLiteral("%1 (%2)\n%3\n%4\nBallot-SHA256: %5\n")
             .arg(read->votingTitle, read->eventId, AcceptedBallots::acceptedLine(read->acceptedAt),
                  read->serverUrl, read->ballotSha256()) +
-        verdict(valid) + u'\n';
-    printed.json = receiptJson(*read, valid);
-    printed.status = valid ? CliStatus::kOk : CliStatus::kFailed;
+        AcceptedBallots::verdictLines(verdict).join(u'\n') + u'\n';
+    printed.json = receiptJson(*read, verdict);
+    printed.status = verdict.valid() ? CliStatus::kOk : CliStatus::kFailed;
     co_return printed;
 }
 
@@ -131,7 +151,7 @@ std::vector<CliCommand> receiptCommands() {
          .requiredOptions = {},
          .usage = QStringLiteral(
              "  receipt verify FILE          prüft eine exportierte Quittung: Ende 0 gültig,\n"
-             "                               1 ungültig, 2 nicht lesbar\n"),
+             "                               1 ungültig oder widersprüchlich, 2 nicht lesbar\n"),
          .run = &verifyReceipt},
     };
 }

@@ -81,6 +81,18 @@ std::shared_ptr<VotingOption> findOption(const Voting& voting, const QString& id
     failWith(CliStatus::kUsage, QStringLiteral("Keine solche Option: ") + id);
 }
 
+// The controller of the voting's ballot. A voting listed without options
+// gets them from its details first; a failed details request ends the command.
+QCoro::Task<> openBallot(VotingController* controller, std::shared_ptr<ApiServer> server,
+                         std::shared_ptr<Account> account, std::shared_ptr<Voting> voting,
+                         std::shared_ptr<VotingEvent> event) {
+    co_await controller->initController(std::move(server), std::move(account), std::move(voting),
+                                        std::move(event));
+    if (controller->errorMessage && !controller->errorMessage->text.isEmpty()) {
+        failWith(CliStatus::kFailed, controller->errorMessage->text);
+    }
+}
+
 QCoro::Task<CliOutput> votings(CliSession* session) {
     session->unlockProfile();
     const QStringList& positional = session->args().positional;
@@ -137,7 +149,7 @@ QCoro::Task<CliOutput> show(CliSession* session) {
     const std::shared_ptr<Account> account =
         session->main()->wallet->accountForEvent(*server, event->id);
     VotingController controller;
-    controller.initController(server, account, voting, event);
+    co_await openBallot(&controller, server, account, voting, event);
 
     QStringList values;
     Value valuesJson = Value::array();
@@ -236,7 +248,7 @@ QCoro::Task<CliOutput> vote(CliSession* session) {
                  QStringLiteral("Die Abstimmung ist nicht mehr offen (") + voting->status + u')');
     }
     VotingController controller;
-    controller.initController(server, account, voting, event);
+    co_await openBallot(&controller, server, account, voting, event);
     fillBallot(controller, *voting, args.positional.mid(3));
     if (args.comment) {
         if (!controller.commentFits(*args.comment)) {

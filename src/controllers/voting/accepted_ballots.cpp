@@ -99,3 +99,33 @@ QStringList AcceptedBallots::lines(const std::vector<BallotReceipt>& receipts) {
     shown << acceptedLine(receipts.back().acceptedAt);
     return shown;
 }
+
+QStringList AcceptedBallots::verdictLines(const ReceiptVerdict& verdict) {
+    QStringList shown{QStringLiteral("Signatur des Servers ") + validWord(verdict.signatureValid)};
+    if (verdict.ballot) {
+        shown << QStringLiteral("Signatur des Stimmzettels ") +
+                     validWord(verdict.ballot->signatureValid);
+    }
+    shown << QStringLiteral("Die Antwort ") + namingPhrase(verdict.naming);
+    if (verdict.ballot && verdict.ballot->contradicts) {
+        shown << QStringLiteral("Der Stimmzettel ") +
+                     namingPhrase(ReceiptVerdict::Naming::contradicts);
+    }
+    return shown;
+}
+
+QString AcceptedBallots::validWord(bool valid) {
+    return valid ? QStringLiteral("gültig") : QStringLiteral("ungültig");
+}
+
+QString AcceptedBallots::namingPhrase(ReceiptVerdict::Naming naming) {
+    switch (naming) {
+        case ReceiptVerdict::Naming::names:
+            return QStringLiteral("nennt diese Abstimmung");
+        case ReceiptVerdict::Naming::namesNothing:
+            return QStringLiteral("nennt die Abstimmung nicht");
+        case ReceiptVerdict::Naming::contradicts:
+            break;
+    }
+    return QStringLiteral("widerspricht dieser Abstimmung");
+}

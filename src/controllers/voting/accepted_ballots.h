@@ -49,6 +49,17 @@ public:
     // accepted line.
     [[nodiscard]] static QStringList lines(const std::vector<BallotReceipt>& receipts);
 
+    // A receipt's verdict, one line per check: "Signatur des Servers gültig",
+    // for a kept ballot "Signatur des Stimmzettels gültig", then what the
+    // answer names ("Die Antwort nennt diese Abstimmung") and, when the kept
+    // ballot names another voting, "Der Stimmzettel widerspricht dieser Abstimmung".
+    [[nodiscard]] static QStringList verdictLines(const ReceiptVerdict& verdict);
+    // "gültig" or "ungültig".
+    [[nodiscard]] static QString validWord(bool valid);
+    // "nennt diese Abstimmung", "nennt die Abstimmung nicht" or
+    // "widerspricht dieser Abstimmung".
+    [[nodiscard]] static QString namingPhrase(ReceiptVerdict::Naming naming);
+
 private:
     std::shared_ptr<UserBox> box_;
 };

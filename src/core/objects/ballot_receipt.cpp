@@ -51,13 +51,38 @@ QString field(const Value& map, const char* name) {
     return found == map.end() || found->is_null() ? QString() : SUtils::textForm(*found).trimmed();
 }
 
-bool namesSame(const Value& map, const BallotReceipt& receipt, const char* what) {
-    if (field(map, "Event-Id") != receipt.eventId || field(map, "Voting-Id") != receipt.votingId) {
-        Log::w(kTag, QStringLiteral("verify: the %1 names another event or voting")
-                         .arg(QString::fromLatin1(what)));
-        return false;
+// A server need not repeat anything of the ballot in its answer: only a
+// field that is there and differs contradicts the receipt.
+ReceiptVerdict::Naming namingOf(const Value& answer, const BallotReceipt& receipt) {
+    using Naming = ReceiptVerdict::Naming;
+    const QString event = field(answer, "Event-Id");
+    const QString voting = field(answer, "Voting-Id");
+    const QString digest = field(answer, "Ballot-SHA256").toLower();
+    if ((!event.isEmpty() && event != receipt.eventId) ||
+        (!voting.isEmpty() && voting != receipt.votingId) ||
+        (!digest.isEmpty() && digest != receipt.ballotSha256())) {
+        Log::w(kTag, QStringLiteral("verify: the answer names another event, voting or ballot"));
+        return Naming::contradicts;
     }
-    return true;
+    return event.isEmpty() || voting.isEmpty() ? Naming::namesNothing : Naming::names;
+}
+
+// The kept ballot is the client's own text, which always names its event and voting.
+ReceiptVerdict::KeptBallot checkKept(const QString& ballot, const BallotReceipt& receipt) {
+    ReceiptVerdict::KeptBallot kept;
+    // It must still be the one its sender signed, with the key it carries.
+    kept.signatureValid =
+        HttpController::_verifyResponseSignature(ApiServer(receipt.serverUrl), ballot, true);
+    if (!kept.signatureValid) {
+        Log::w(kTag, QStringLiteral("verify: the kept ballot is not the signed one"));
+    }
+    const Value map = YamlConverter::toMap(ballot);
+    kept.contradicts =
+        field(map, "Event-Id") != receipt.eventId || field(map, "Voting-Id") != receipt.votingId;
+    if (kept.contradicts) {
+        Log::w(kTag, QStringLiteral("verify: the kept ballot names another event or voting"));
+    }
+    return kept;
 }
 
 }  // namespace
@@ -139,33 +164,18 @@ Result<BallotReceipt> BallotReceipt::fromText(const QString& text) {
     return receipt;
 }
 
-bool BallotReceipt::verify() const {
+ReceiptVerdict BallotReceipt::verify() const {
+    ReceiptVerdict verdict;
     ApiServer server(serverUrl);
     server.publicKeyConcatB64 = serverKey;
-    if (!server.createPublicKeysFromConcat()) {
+    if (server.createPublicKeysFromConcat()) {
+        verdict.signatureValid = HttpController::_verifyResponseSignature(server, answer);
+    } else {
         Log::w(kTag, QStringLiteral("verify: the kept server key is not usable"));
-        return false;
     }
-    if (!HttpController::_verifyResponseSignature(server, answer)) {
-        return false;
+    verdict.naming = namingOf(YamlConverter::toMap(answer), *this);
+    if (ballot) {
+        verdict.ballot = checkKept(*ballot, *this);
     }
-    const Value answered = YamlConverter::toMap(answer);
-    if (!namesSame(answered, *this, "answer")) {
-        return false;
-    }
-    const QString answeredDigest = field(answered, "Ballot-SHA256");
-    if (!answeredDigest.isEmpty() && answeredDigest.toLower() != ballotSha256()) {
-        Log::w(kTag, QStringLiteral("verify: the answer names another ballot"));
-        return false;
-    }
-    if (!ballot) {
-        return true;
-    }
-    // A kept ballot must still be the one its sender signed, with the key it carries.
-    const ApiServer keyInBallot(serverUrl);
-    if (!HttpController::_verifyResponseSignature(keyInBallot, *ballot, true)) {
-        Log::w(kTag, QStringLiteral("verify: the kept ballot is not the signed one"));
-        return false;
-    }
-    return namesSame(YamlConverter::toMap(*ballot), *this, "ballot");
+    return verdict;
 }

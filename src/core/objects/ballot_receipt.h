@@ -11,6 +11,38 @@
 
 #include <optional>
 
+// What checking a receipt found, one check apiece.
+struct ReceiptVerdict {
+    // What a text says of the receipt's event, voting and ballot digest. A
+    // missing one is no contradiction; only one that is there and differs.
+    enum class Naming { names, namesNothing, contradicts };
+
+    // The answer carries a valid signature of the kept server key.
+    bool signatureValid = false;
+    // The answer names this event and voting (and, when it names one, this
+    // ballot's digest), names nothing of them, or names another.
+    Naming naming = Naming::namesNothing;
+    // The kept ballot still carries its sender's valid signature and names
+    // this event and voting; none when no ballot is kept (an export).
+    struct KeptBallot {
+        bool signatureValid = false;
+        bool contradicts = false;
+    };
+    std::optional<KeptBallot> ballot;
+
+    // The answer's and the kept ballot's signatures, as far as there is a ballot.
+    [[nodiscard]] bool signaturesValid() const {
+        return signatureValid && (!ballot || ballot->signatureValid);
+    }
+    // The answer or the kept ballot names another event, voting or ballot.
+    [[nodiscard]] bool contradicts() const {
+        return naming == Naming::contradicts || (ballot && ballot->contradicts);
+    }
+    // Valid signatures and no contradiction: an answer that names nothing is
+    // still the server's acceptance of the ballot it was sent with.
+    [[nodiscard]] bool valid() const { return signaturesValid() && !contradicts(); }
+};
+
 class BallotReceipt {
 public:
     QString serverUrl;
@@ -37,11 +69,9 @@ public:
     // digest it names is refused.
     [[nodiscard]] static Result<BallotReceipt> fromText(const QString& text);
 
-    // Whether the answer carries a valid signature of the kept server key and
-    // names this receipt's event and voting (and, when it names one, the
-    // ballot's digest); a kept ballot must carry its sender's valid signature
-    // and name the same event and voting.
-    [[nodiscard]] bool verify() const;
+    // Checks the answer's signature against the kept server key, what the
+    // answer names, and a kept ballot's own signature and naming.
+    [[nodiscard]] ReceiptVerdict verify() const;
 
 private:
     [[nodiscard]] QString _toText(bool withBallot) const;

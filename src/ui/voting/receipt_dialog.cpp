@@ -26,7 +26,7 @@ QLabel* valueLabel(const QString& text, const QString& name) {
 }  // namespace
 
 ReceiptDialog::ReceiptDialog(const BallotReceipt& receipt, QWidget* parent)
-    : QDialog(parent), valid_(receipt.verify()) {
+    : QDialog(parent), verdict_(receipt.verify()) {
     setObjectName(QStringLiteral("receiptDialog"));
     setWindowTitle(QStringLiteral("Quittung"));
 
@@ -51,13 +51,13 @@ ReceiptDialog::ReceiptDialog(const BallotReceipt& receipt, QWidget* parent)
     answer_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     answer_->setMinimumHeight(answer_->fontMetrics().lineSpacing() * kAnswerLines);
 
-    verdict_ = valueLabel(valid_ ? QStringLiteral("Signatur des Servers gültig")
-                                 : QStringLiteral("Signatur des Servers ungültig"),
-                          QStringLiteral("receiptVerdict"));
-    verdict_->setFont(Theme::font(Theme::bodySize, true));
-    verdict_->setStyleSheet(
-        QStringLiteral("color: %1;").arg(Theme::css(valid_ ? Theme::primaryDark : Theme::error)));
-    verdict_->setProperty("valid", valid_);
+    verdictLabel_ = valueLabel(AcceptedBallots::verdictLines(verdict_).join(u'\n'),
+                               QStringLiteral("receiptVerdict"));
+    verdictLabel_->setFont(Theme::font(Theme::bodySize, true));
+    verdictLabel_->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(Theme::css(verdict_.valid() ? Theme::primaryDark : Theme::error)));
+    verdictLabel_->setProperty("valid", verdict_.valid());
 
     close_ = new QPushButton(QStringLiteral("Schließen"));
     close_->setObjectName(QStringLiteral("receiptClose"));
@@ -68,7 +68,7 @@ ReceiptDialog::ReceiptDialog(const BallotReceipt& receipt, QWidget* parent)
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("Signierte Antwort des Servers")));
     layout->addWidget(answer_, 1);
-    layout->addWidget(verdict_);
+    layout->addWidget(verdictLabel_);
     layout->addWidget(close_, 0, Qt::AlignRight);
     resize(760, 520);
 }

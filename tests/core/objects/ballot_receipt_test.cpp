@@ -25,13 +25,28 @@ QString signedText(const QString& text, const Keys& keys) {
     return *HttpController::_addSignatureToMessage(text, keys.ed);
 }
 
-// The server's answer as it arrives: signed, with CRLF line breaks.
+// The server's answer as it arrives: signed, with CRLF line breaks; `fields`
+// are the lines after its "Message-Type".
+QString signedAnswer(const Keys& server, const QString& fields) {
+    return signedText(QStringLiteral("Message-Type: ballot-receipt") + fields, server)
+               .replace(u'\n', QStringLiteral("\r\n")) +
+           QStringLiteral("\r\n");
+}
+
+// An answer that names the event and the voting.
 QString answer(const Keys& server, const QString& votingId = kVoting,
                const QString& extraLine = {}) {
-    QString text = QStringLiteral("Message-Type: ballot-receipt\nEvent-Id: ") + kEvent +
-                   QStringLiteral("\nVoting-Id: ") + votingId +
-                   QStringLiteral("\nReplaced: false") + extraLine;
-    return signedText(text, server).replace(u'\n', QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return signedAnswer(server, QStringLiteral("\nEvent-Id: ") + kEvent +
+                                    QStringLiteral("\nVoting-Id: ") + votingId +
+                                    QStringLiteral("\nReplaced: false") + extraLine);
+}
+
+QString ballotText(const QString& votingId, const Keys& voter) {
+    return signedText(QStringLiteral("Message-Type: ballot\nEvent-Id: ") + kEvent +
+                          QStringLiteral("\nVoting-Id: ") + votingId +
+                          QStringLiteral("\nVotes:\n- id: '1'\n  vote: 1\nPublic-Key: ") +
+                          voter.concat(),
+                      voter);
 }
 
 class Receipts : public ::testing::Test {
@@ -45,11 +60,7 @@ protected:
         made.votingTitle = QStringLiteral("Satzungsänderung «§ 4»");
         made.acceptedAt =
             QDateTime::fromString(QStringLiteral("2026-12-16T17:04:05.123Z"), Qt::ISODateWithMs);
-        made.ballot = signedText(
-            QStringLiteral("Message-Type: ballot\nEvent-Id: ") + kEvent +
-                QStringLiteral("\nVoting-Id: ") + kVoting +
-                QStringLiteral("\nVotes:\n- id: '1'\n  vote: 1\nPublic-Key: ") + voter.concat(),
-            voter);
+        made.ballot = ballotText(kVoting, voter);
         made.answer = answer(server);
         return made;
     }
@@ -60,7 +71,7 @@ protected:
 
 TEST_F(Receipts, StoredAndExportedTextsReadBackByteForByte) {
     const BallotReceipt original = receipt();
-    ASSERT_TRUE(original.verify());
+    ASSERT_TRUE(original.verify().valid());
 
     const QString stored = original.toStoredText();
     const Result<BallotReceipt> fromStore = BallotReceipt::fromText(stored);
@@ -71,7 +82,7 @@ TEST_F(Receipts, StoredAndExportedTextsReadBackByteForByte) {
     EXPECT_EQ(fromStore->ballot, original.ballot);
     EXPECT_EQ(fromStore->votingTitle, original.votingTitle);
     EXPECT_EQ(fromStore->acceptedAt, original.acceptedAt);
-    EXPECT_TRUE(fromStore->verify());
+    EXPECT_TRUE(fromStore->verify().valid());
 
     // The export holds the ballot's digest, neither its text nor its votes.
     const QString exported = original.toExportText();
@@ -85,7 +96,7 @@ TEST_F(Receipts, StoredAndExportedTextsReadBackByteForByte) {
     EXPECT_EQ(fromExport->ballotSha256(), original.ballotSha256());
     EXPECT_EQ(fromExport->toExportText(), exported);
     EXPECT_EQ(fromExport->answer, original.answer);
-    EXPECT_TRUE(fromExport->verify());
+    EXPECT_TRUE(fromExport->verify().valid());
 }
 
 TEST_F(Receipts, UnreadableTextsAreRefused) {
@@ -98,7 +109,7 @@ TEST_F(Receipts, UnreadableTextsAreRefused) {
     }
 }
 
-TEST_F(Receipts, TamperingFailsVerification) {
+TEST_F(Receipts, TamperingBreaksTheSignature) {
     // The signature is the quoted Base64 text on the answer's first line.
     const auto signatureEnd = [](const QString& text) {
         return text.indexOf(QStringLiteral("'\r\n"));
@@ -132,52 +143,114 @@ TEST_F(Receipts, TamperingFailsVerification) {
         {"another server key", [&](BallotReceipt& r) { r.serverKey = other.concat(); }},
         {"no server key", [](BallotReceipt& r) { r.serverKey.clear(); }},
         {"an answer signed by another key", [&](BallotReceipt& r) { r.answer = answer(other); }},
-        {"an answer for another voting",
-         [&](BallotReceipt& r) { r.answer = answer(server, QStringLiteral("vorstand")); }},
-        {"another voting id", [](BallotReceipt& r) { r.votingId = QStringLiteral("vorstand"); }},
-        {"another event id", [](BallotReceipt& r) { r.eventId = QStringLiteral("verein/x"); }},
-        {"an answer naming another ballot",
-         [&](BallotReceipt& r) {
-             r.answer =
-                 answer(server, kVoting, QStringLiteral("\nBallot-SHA256: ") + QString(64, u'0'));
-         }},
-    };
-    // An export holds no ballot, so a changed ballot is caught in the stored receipt only.
-    const struct {
-        const char* name;
-        std::function<void(BallotReceipt&)> change;
-    } ballotCases[] = {
-        {"one vote of the kept ballot",
-         [](BallotReceipt& r) {
-             r.ballot->replace(QStringLiteral("vote: 1"), QStringLiteral("vote: 0"));
-         }},
-        {"a kept ballot for another voting",
-         [](BallotReceipt& r) {
-             r.ballot->replace(QStringLiteral("Voting-Id: satzung"),
-                               QStringLiteral("Voting-Id: vorstand"));
-         }},
+        {"a bare answer signed by another key",
+         [&](BallotReceipt& r) { r.answer = signedAnswer(other, {}); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BallotReceipt tampered = receipt();
         c.change(tampered);
-        EXPECT_FALSE(tampered.verify());
+        EXPECT_FALSE(tampered.verify().signatureValid);
+        EXPECT_FALSE(tampered.verify().valid());
         // Exported and read back, it fails all the same.
         const Result<BallotReceipt> exported = BallotReceipt::fromText(tampered.toExportText());
         ASSERT_TRUE(exported) << exported.error().toStdString();
-        EXPECT_FALSE(exported->verify());
+        EXPECT_FALSE(exported->verify().signatureValid);
+        EXPECT_FALSE(exported->verify().valid());
     }
-    for (const auto& c : ballotCases) {
+}
+
+// A validly signed answer need not name anything of the ballot; only a name
+// that differs contradicts the receipt.
+TEST_F(Receipts, VerdictSaysWhatTheAnswerNames) {
+    using Naming = ReceiptVerdict::Naming;
+    const QString digest = receipt().ballotSha256();
+    const QString otherDigest = QStringLiteral("\nBallot-SHA256: ") + QString(64, u'0');
+    const struct {
+        const char* name;
+        std::function<void(BallotReceipt&)> change;
+        Naming naming;
+        bool valid;
+    } cases[] = {
+        {"event and voting", [](BallotReceipt&) {}, Naming::names, true},
+        {"event, voting and the ballot's digest in capitals",
+         [&](BallotReceipt& r) {
+             r.answer =
+                 answer(server, kVoting, QStringLiteral("\nBallot-SHA256: ") + digest.toUpper());
+         },
+         Naming::names, true},
+        {"Message-Type alone", [&](BallotReceipt& r) { r.answer = signedAnswer(server, {}); },
+         Naming::namesNothing, true},
+        {"the event alone",
+         [&](BallotReceipt& r) {
+             r.answer = signedAnswer(server, QStringLiteral("\nEvent-Id: ") + kEvent);
+         },
+         Naming::namesNothing, true},
+        {"the ballot's digest alone",
+         [&](BallotReceipt& r) {
+             r.answer = signedAnswer(server, QStringLiteral("\nBallot-SHA256: ") + digest);
+         },
+         Naming::namesNothing, true},
+        {"another voting",
+         [&](BallotReceipt& r) { r.answer = answer(server, QStringLiteral("vorstand")); },
+         Naming::contradicts, false},
+        {"another event alone",
+         [&](BallotReceipt& r) {
+             r.answer = signedAnswer(server, QStringLiteral("\nEvent-Id: verein/x"));
+         },
+         Naming::contradicts, false},
+        {"another ballot's digest",
+         [&](BallotReceipt& r) { r.answer = answer(server, kVoting, otherDigest); },
+         Naming::contradicts, false},
+        {"another ballot's digest alone",
+         [&](BallotReceipt& r) { r.answer = signedAnswer(server, otherDigest); },
+         Naming::contradicts, false},
+        {"a receipt filed under another voting",
+         [](BallotReceipt& r) { r.votingId = QStringLiteral("vorstand"); }, Naming::contradicts,
+         false},
+        {"a receipt filed under another event",
+         [](BallotReceipt& r) { r.eventId = QStringLiteral("verein/x"); }, Naming::contradicts,
+         false},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BallotReceipt tampered = receipt();
-        c.change(tampered);
-        EXPECT_FALSE(tampered.verify());
+        BallotReceipt changed = receipt();
+        c.change(changed);
+        const Result<BallotReceipt> exported = BallotReceipt::fromText(changed.toExportText());
+        ASSERT_TRUE(exported) << exported.error().toStdString();
+        for (const BallotReceipt& each : {changed, *exported}) {
+            const ReceiptVerdict verdict = each.verify();
+            EXPECT_TRUE(verdict.signatureValid);
+            EXPECT_EQ(verdict.naming, c.naming);
+            EXPECT_EQ(verdict.valid(), c.valid);
+        }
     }
-    // An answer that names the right ballot digest verifies.
-    BallotReceipt named = receipt();
-    named.answer =
-        answer(server, kVoting, QStringLiteral("\nBallot-SHA256: ") + named.ballotSha256());
-    EXPECT_TRUE(named.verify());
+}
+
+// An export holds no ballot, so the kept ballot is checked in the stored receipt only.
+TEST_F(Receipts, KeptBallotIsStillTheSignedOneForThisVoting) {
+    BallotReceipt intact = receipt();
+    ASSERT_TRUE(intact.verify().ballot);
+    EXPECT_TRUE(intact.verify().ballot->signatureValid);
+    EXPECT_FALSE(intact.verify().ballot->contradicts);
+    EXPECT_FALSE(BallotReceipt::fromText(intact.toExportText())->verify().ballot);
+
+    BallotReceipt changedVote = receipt();
+    changedVote.ballot->replace(QStringLiteral("vote: 1"), QStringLiteral("vote: 0"));
+    const ReceiptVerdict broken = changedVote.verify();
+    EXPECT_TRUE(broken.signatureValid);
+    EXPECT_FALSE(broken.ballot->signatureValid);
+    EXPECT_FALSE(broken.contradicts());
+    EXPECT_FALSE(broken.valid());
+
+    // Signed by the voter, but for another voting than the receipt's.
+    BallotReceipt otherVoting = receipt();
+    otherVoting.ballot = ballotText(QStringLiteral("vorstand"), voter);
+    const ReceiptVerdict contradicting = otherVoting.verify();
+    EXPECT_TRUE(contradicting.ballot->signatureValid);
+    EXPECT_TRUE(contradicting.ballot->contradicts);
+    EXPECT_EQ(contradicting.naming, ReceiptVerdict::Naming::names);
+    EXPECT_FALSE(contradicting.valid());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // line of a vote, the list, the export (private files without the ballot,
 // its votes or any secret) and the offline check of an exported receipt.
 
+#include "core/crypt/my_ec_crypt.h"
+#include "core/protocol/http_controller.h"
 #include "core/protocol/value.h"
 #include "support/cli_runner.h"
 #include "support/demo_server.h"
@@ -80,9 +82,12 @@ TEST_F(CliReceipts, VoteListExportAndVerify) {
         EXPECT_EQ(receipt["event"], kBudget.toStdString());
         EXPECT_EQ(receipt["voting"], "radweg");
         EXPECT_TRUE(receipt["valid"].get<bool>());
+        EXPECT_EQ(receipt["naming"], "names");
+        EXPECT_TRUE(receipt["ballot_signature_valid"].get<bool>());
     }
     const CliRun table = cliOk({QStringLiteral("receipts"), kBudget});
     EXPECT_EQ(table.out.count(QStringLiteral(" gültig")), 2) << table.out.toStdString();
+    EXPECT_EQ(table.out.count(QStringLiteral(" nennt diese Abstimmung")), 2);
     EXPECT_FALSE(table.out.contains(QStringLiteral("ungültig")));
     EXPECT_TRUE(cliOk({QStringLiteral("receipts"), QStringLiteral("verein/mv2025")})
                     .out.contains(QStringLiteral("Keine Quittungen")));
@@ -122,9 +127,42 @@ TEST_F(CliReceipts, VoteListExportAndVerify) {
               (std::set<std::string>{receipts[0]["ballot_sha256"], receipts[1]["ballot_sha256"]}));
 
     const QString exported = QDir(folder).filePath(files.first());
-    const CliRun valid = cli({QStringLiteral("receipt"), QStringLiteral("verify"), exported});
-    EXPECT_EQ(valid.exitCode, 0) << valid.err.toStdString();
-    EXPECT_TRUE(valid.out.contains(QStringLiteral("Signatur des Servers gültig")));
+    // Another voting's receipt holding this answer, which names the cycle lane.
+    Value elsewhere = Value::parse(readFile(exported).toStdString());
+    elsewhere["Voting-Id"] = "vorschlaege";
+    const QString contradicting = exportDir_.filePath(QStringLiteral("contradicting.receipt"));
+    writeFile(contradicting, QByteArray::fromStdString(elsewhere.dump(2)));
+    // A server may accept with a bare "Message-Type"; this one's key signed it.
+    const KeyPairEd ed = *MyEcCrypt::createKeyPairEd();
+    const KeyPairX x = *MyEcCrypt::createKeyPairX();
+    Value bare = Value::parse(readFile(exported).toStdString());
+    bare["Server-Key"] = MyEcCrypt::concatPublicKeys(ed.publicKey(), x.publicKey()).toStdString();
+    bare["Answer"] =
+        HttpController::_addSignatureToMessage(QStringLiteral("Message-Type: ballot-receipt"), ed)
+            ->toUtf8()
+            .toBase64()
+            .toStdString();
+    const QString namesNothing = exportDir_.filePath(QStringLiteral("bare.receipt"));
+    writeFile(namesNothing, QByteArray::fromStdString(bare.dump(2)));
+    const struct {
+        QString file;
+        int exitCode;
+        QString signatureLine;
+        QString namingLine;
+    } verdicts[] = {
+        {exported, 0, QStringLiteral("Signatur des Servers gültig"),
+         QStringLiteral("Die Antwort nennt diese Abstimmung")},
+        {namesNothing, 0, QStringLiteral("Signatur des Servers gültig"),
+         QStringLiteral("Die Antwort nennt die Abstimmung nicht")},
+        {contradicting, 1, QStringLiteral("Signatur des Servers gültig"),
+         QStringLiteral("Die Antwort widerspricht dieser Abstimmung")},
+    };
+    for (const auto& each : verdicts) {
+        const CliRun run = cli({QStringLiteral("receipt"), QStringLiteral("verify"), each.file});
+        EXPECT_EQ(run.exitCode, each.exitCode) << each.file.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(each.signatureLine + u'\n' + each.namingLine + u'\n'))
+            << run.out.toStdString();
+    }
 
     // One character of the signed answer changed.
     Value map = Value::parse(readFile(exported).toStdString());
@@ -140,6 +178,7 @@ TEST_F(CliReceipts, VoteListExportAndVerify) {
         {QStringLiteral("--json"), QStringLiteral("receipt"), QStringLiteral("verify"), tampered});
     EXPECT_EQ(invalid.exitCode, 1);
     EXPECT_FALSE(invalid.json().value("valid", true));
+    EXPECT_FALSE(invalid.json().value("signature_valid", true));
 
     const QString garbage = exportDir_.filePath(QStringLiteral("garbage.receipt"));
     writeFile(garbage, "Signature: 'x'\nnot a receipt\n");

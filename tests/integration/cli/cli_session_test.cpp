@@ -294,6 +294,40 @@ TEST_F(CliSessionTest, FailuresEndWithTheirExitStatus) {
     EXPECT_EQ(ballotCount(), ballotsBefore + 1);
 }
 
+// A yes/no voting listed without its options: vote and show fetch its
+// details first; when that fetch fails, nothing is sent.
+TEST_F(CliSessionTest, VotesOnAVotingListedWithoutOptions) {
+    createProfile(QStringLiteral("Dora"));
+    const QStringList codes = server_->newLotCodes(kBeta, kBudget);
+    ASSERT_FALSE(codes.isEmpty());
+    cliOk({QStringLiteral("signin"), kBeta, kBudget, codes.first()});
+    ASSERT_TRUE(server_->setListedOptions(kBeta, kBudget, QStringLiteral("radweg"), false));
+
+    const CliRun shown = cliOk({QStringLiteral("--json"), QStringLiteral("show"), kBeta, kBudget,
+                                QStringLiteral("radweg")});
+    EXPECT_FALSE(entryWithId(shown.json()["options"], "1").is_null()) << shown.out.toStdString();
+    EXPECT_EQ(shown.json().value("requested_votes", 0), 1);
+
+    cliOk({QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("radweg"),
+           QStringLiteral("1=yes")});
+    const std::vector<Value> cycleLane =
+        ballotsFor(server_->ballots(kBeta), kBudget, QStringLiteral("radweg"));
+    ASSERT_EQ(cycleLane.size(), 1u);
+    EXPECT_EQ(voteOf(cycleLane[0], "1")["vote"], 1);
+
+    ASSERT_TRUE(server_->injectFault({.kind = QStringLiteral("failure-notice"),
+                                      .messageType = QStringLiteral("voting-details-request")}));
+    const CliRun failed = cli(
+        {QStringLiteral("vote"), kBeta, kBudget, QStringLiteral("radweg"), QStringLiteral("1=no")});
+    EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("Failure-Description")))
+        << failed.err.toStdString();
+    const std::vector<Value> unchanged =
+        ballotsFor(server_->ballots(kBeta), kBudget, QStringLiteral("radweg"));
+    ASSERT_EQ(unchanged.size(), 1u);
+    EXPECT_EQ(voteOf(unchanged[0], "1")["vote"], 1);
+}
+
 // A link handed over for the desktop client waits in its file: the command
 // line cannot redeem it and must not take it out.
 TEST_F(CliSessionTest, LeavesALinkForTheDesktopClientInItsFile) {

@@ -52,7 +52,8 @@ TEST_F(Receipts, KeptVerifiedAfterReopeningAndReplacedByANewBallot) {
     const std::vector<BallotReceipt> first = vote(1);
     ASSERT_EQ(first.size(), 1u);
     const BallotReceipt& receipt = first.front();
-    EXPECT_TRUE(receipt.verify());
+    EXPECT_TRUE(receipt.verify().valid());
+    EXPECT_EQ(receipt.verify().naming, ReceiptVerdict::Naming::names);
     EXPECT_EQ(receipt.serverUrl, beta->url);
     EXPECT_EQ(receipt.serverKey, *beta->publicKeyConcatB64);
     EXPECT_EQ(receipt.votingTitle, voting->title);
@@ -67,12 +68,12 @@ TEST_F(Receipts, KeptVerifiedAfterReopeningAndReplacedByANewBallot) {
     const std::vector<BallotReceipt> reopened = AcceptedBallots::ofCurrentProfile().all();
     ASSERT_EQ(reopened.size(), 1u);
     EXPECT_EQ(reopened.front().toStoredText(), receipt.toStoredText());
-    EXPECT_TRUE(reopened.front().verify());
+    EXPECT_TRUE(reopened.front().verify().valid());
 
     const std::vector<BallotReceipt> both = vote(0);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both.front().toStoredText(), receipt.toStoredText());
-    EXPECT_TRUE(both.back().verify());
+    EXPECT_TRUE(both.back().verify().valid());
     EXPECT_NE(both.back().ballotSha256(), receipt.ballotSha256());
     EXPECT_EQ(AcceptedBallots::lines(both),
               (QStringList{AcceptedBallots::replacedLine(receipt.acceptedAt),
@@ -87,10 +88,10 @@ TEST_F(Receipts, KeptVerifiedAfterReopeningAndReplacedByANewBallot) {
             continue;
         }
         tampered.answer[at] = kept == u'x' ? u'y' : u'x';
-        EXPECT_FALSE(tampered.verify()) << "character " << at;
+        EXPECT_FALSE(tampered.verify().signatureValid) << "character " << at;
         tampered.answer[at] = kept;
     }
-    EXPECT_TRUE(tampered.verify());
+    EXPECT_TRUE(tampered.verify().valid());
 
     // The profile text knows nothing of receipts.
     EXPECT_FALSE(storedText().contains(QStringLiteral("eceipt"), Qt::CaseInsensitive));

@@ -11,6 +11,8 @@
 #include "controllers/voting/accepted_ballots.h"
 #include "controllers/voting/voting_controller.h"
 #include "controllers/voting/voting_list_controller.h"
+#include "core/crypt/my_ec_crypt.h"
+#include "core/protocol/http_controller.h"
 #include "support/gui/screenshot.h"
 #include "ui/voting/receipt_dialog.h"
 #include "ui/voting/voting_list_page.h"
@@ -151,8 +153,10 @@ TEST_F(ReceiptScreens, AcceptedLinesCardAndDialog) {
             return dialog != nullptr && dialog->isVisible();
         },
         kWait));
-    EXPECT_TRUE(dialog->signatureValid());
-    EXPECT_EQ(dialog->verdictLabel()->text(), QStringLiteral("Signatur des Servers gültig"));
+    EXPECT_TRUE(dialog->verdict().valid());
+    EXPECT_EQ(dialog->verdictLabel()->text(),
+              QStringLiteral("Signatur des Servers gültig\nSignatur des Stimmzettels gültig\n"
+                             "Die Antwort nennt diese Abstimmung"));
     EXPECT_EQ(dialog->answerView()->toPlainText(),
               QString(both[1].answer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("receiptSha256"))->text(),
@@ -164,13 +168,48 @@ TEST_F(ReceiptScreens, AcceptedLinesCardAndDialog) {
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return escaped.isNull() || !escaped->isVisible(); }, kWait));
 
-    // A receipt whose answer was changed is shown as invalid; the button closes it.
+    // What each check found, in words.
     BallotReceipt changed = both[1];
     changed.answer.replace(QStringLiteral("radweg"), QStringLiteral("radwef"));
+    BallotReceipt filedElsewhere = both[1];
+    filedElsewhere.votingId = QStringLiteral("vorschlaege");
+    // An acceptance that names nothing, signed by a key kept as the server's.
+    BallotReceipt bare = both[1];
+    const KeyPairEd ed = *MyEcCrypt::createKeyPairEd();
+    bare.serverKey =
+        MyEcCrypt::concatPublicKeys(ed.publicKey(), MyEcCrypt::createKeyPairX()->publicKey());
+    bare.answer =
+        *HttpController::_addSignatureToMessage(QStringLiteral("Message-Type: ballot-receipt"), ed);
+    const struct {
+        const BallotReceipt& receipt;
+        QString shown;
+        bool valid;
+    } verdicts[] = {
+        {bare,
+         QStringLiteral("Signatur des Servers gültig\nSignatur des Stimmzettels gültig\n"
+                        "Die Antwort nennt die Abstimmung nicht"),
+         true},
+        {filedElsewhere,
+         QStringLiteral("Signatur des Servers gültig\nSignatur des Stimmzettels gültig\n"
+                        "Die Antwort widerspricht dieser Abstimmung\n"
+                        "Der Stimmzettel widerspricht dieser Abstimmung"),
+         false},
+        {changed,
+         QStringLiteral("Signatur des Servers ungültig\nSignatur des Stimmzettels gültig\n"
+                        "Die Antwort widerspricht dieser Abstimmung"),
+         false},
+    };
+    for (const auto& each : verdicts) {
+        ReceiptDialog shown(each.receipt);
+        EXPECT_EQ(shown.verdictLabel()->text(), each.shown);
+        EXPECT_EQ(shown.verdict().valid(), each.valid);
+        EXPECT_EQ(shown.verdictLabel()->property("valid").toBool(), each.valid);
+    }
+
+    // The button closes the dialog.
     auto* invalid = new ReceiptDialog(changed, ballot);
     invalid->setAttribute(Qt::WA_DeleteOnClose);
     invalid->open();
-    EXPECT_EQ(invalid->verdictLabel()->text(), QStringLiteral("Signatur des Servers ungültig"));
     EXPECT_EQ(invalid->closeButton()->text(), QStringLiteral("Schließen"));
     QPointer<ReceiptDialog> closing = invalid;
     QTest::mouseClick(invalid->closeButton(), Qt::LeftButton);

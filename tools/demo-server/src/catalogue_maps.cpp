@@ -50,7 +50,7 @@ Value CatalogueMaps::eventMap(const DemoEvent& event, const EventExtras& extras,
 }
 
 Value CatalogueMaps::votingMap(const DemoEvent& event, const DemoVoting& voting,
-                               const BallotBox& ballots) {
+                               const BallotBox& ballots, Use use) {
     Value map{{"id", voting.id.toStdString()},
               {"title", voting.title.toStdString()},
               {"status", voting.status.toStdString()},
@@ -65,15 +65,17 @@ Value CatalogueMaps::votingMap(const DemoEvent& event, const DemoVoting& voting,
     if (voting.commentRules.is_object()) {
         map["comment_rules"] = voting.commentRules;
     }
-    Value options = Value::array();
-    for (const DemoOption& option : voting.options) {
-        Value entry{{"id", option.id.toStdString()}, {"name", option.name.toStdString()}};
-        if (!option.clientData.is_null()) {
-            entry["client_data"] = clientDataText(option.clientData).toStdString();
+    if (use == Use::details || !voting.listedWithoutOptions) {
+        Value options = Value::array();
+        for (const DemoOption& option : voting.options) {
+            Value entry{{"id", option.id.toStdString()}, {"name", option.name.toStdString()}};
+            if (!option.clientData.is_null()) {
+                entry["client_data"] = clientDataText(option.clientData).toStdString();
+            }
+            options.push_back(std::move(entry));
         }
-        options.push_back(std::move(entry));
+        map["options"] = std::move(options);
     }
-    map["options"] = std::move(options);
     if (voting.status == u"finished") {
         map["voting_result"] = ballots.votingResult(event.id, voting);
     }

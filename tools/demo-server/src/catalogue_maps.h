@@ -20,9 +20,12 @@ public:
     [[nodiscard]] static Value eventMap(const DemoEvent& event, const EventExtras& extras,
                                         const BallotBox& ballots);
 
+    // Where a voting map goes: a list leaves the options out for a voting
+    // listed without them, the voting's details never do.
+    enum class Use { list, details };
     // A finished voting carries its result; a voting with comment rules its rules.
     [[nodiscard]] static Value votingMap(const DemoEvent& event, const DemoVoting& voting,
-                                         const BallotBox& ballots);
+                                         const BallotBox& ballots, Use use = Use::list);
 
     // The inner YAML document of a client data map; "" for none. Texts of
     // several lines are written double-quoted with escapes, because the outer

@@ -58,11 +58,17 @@ int integer(const Value& map, const char* key) {
 }
 
 DemoVoting readVoting(const Value& map) {
-    DemoVoting voting{
-        required(map, "id"),           required(map, "title"),          required(map, "status"),
-        required(map, "type"),         text(map, "period_start"),       text(map, "period_end"),
-        mapOrNull(map, "client_data"), mapOrNull(map, "comment_rules"), {},
-        mapOrNull(map, "result")};
+    DemoVoting voting{required(map, "id"),
+                      required(map, "title"),
+                      required(map, "status"),
+                      required(map, "type"),
+                      text(map, "period_start"),
+                      text(map, "period_end"),
+                      mapOrNull(map, "client_data"),
+                      mapOrNull(map, "comment_rules"),
+                      {},
+                      mapOrNull(map, "result"),
+                      false};
     for (const Value& option : list(map, "options")) {
         voting.options.append(
             {required(option, "id"), required(option, "name"), mapOrNull(option, "client_data")});

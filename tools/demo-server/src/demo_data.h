@@ -27,6 +27,10 @@ struct DemoVoting {
     Value commentRules;  // map, or none for a voting without comments
     QList<DemoOption> options;
     Value seededResult;  // "participants", "invalid", "counts" (option -> vote -> count), or none
+    // Lists (voting list, event details, open votings) leave "options" out, as
+    // a server may for consensus and yes/no votings; the voting's details
+    // still carry them. Set by the admin interface, never by the data file.
+    bool listedWithoutOptions = false;
 };
 
 struct DemoEvent {

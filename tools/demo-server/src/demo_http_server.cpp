@@ -405,6 +405,13 @@ WebAnswer DemoHttpServer::_admin(const Incoming& request) {
         }
         return WebAnswer::json(Value{{"ok", true}});
     }
+    if (what == u"voting-options" && request.method == "POST") {
+        if (!server->setListedOptions(eventId, SUtils::mapValueTextForm(body, "voting"),
+                                      SUtils::mapValueBool(body, "listed"))) {
+            return adminError(QStringLiteral("unknown event or voting"), 404);
+        }
+        return WebAnswer::json(Value{{"ok", true}});
+    }
     if (what == u"lot-codes" && request.method == "POST") {
         const int count = int(SUtils::mapValueInt(body, "count", 1).toOptional().value_or(1));
         const QStringList codes = server->issueCodes(eventId, qBound(1, count, 100));

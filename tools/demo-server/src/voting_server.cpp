@@ -228,7 +228,8 @@ OrRejection<Value> VotingServer::_votingDetails(const IncomingMessage& message) 
     }
     return Value{{"Message-Type", "voting-details"},
                  {"Event-Id", event->id.toStdString()},
-                 {"Voting-Data", CatalogueMaps::votingMap(*event, *voting, ballots_)}};
+                 {"Voting-Data", CatalogueMaps::votingMap(*event, *voting, ballots_,
+                                                          CatalogueMaps::Use::details)}};
 }
 
 OrRejection<Value> VotingServer::_participantDetails(const IncomingMessage& message) const {
@@ -453,6 +454,20 @@ bool VotingServer::setVotingStatus(const QString& eventId, const QString& voting
         if (voting.id == votingId) {
             voting.status = status;
             setup_.changed();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VotingServer::setListedOptions(const QString& eventId, const QString& votingId, bool listed) {
+    DemoEvent* event = _event(eventId);
+    if (event == nullptr) {
+        return false;
+    }
+    for (DemoVoting& voting : event->votings) {
+        if (voting.id == votingId) {
+            voting.listedWithoutOptions = !listed;
             return true;
         }
     }

@@ -64,6 +64,9 @@ public:
     [[nodiscard]] Value participantsJson() const { return participants_.toJson(); }
     [[nodiscard]] bool setVotingStatus(const QString& eventId, const QString& votingId,
                                        const QString& status);
+    // Whether lists carry the voting's options; only its details do otherwise.
+    [[nodiscard]] bool setListedOptions(const QString& eventId, const QString& votingId,
+                                        bool listed);
     [[nodiscard]] QStringList issueCodes(const QString& eventId, int count);
 
     [[nodiscard]] Value toJson() const;
