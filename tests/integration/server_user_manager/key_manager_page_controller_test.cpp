@@ -51,8 +51,11 @@ int fetches(const LogCapture& log) {
     return int(log.lines.filter(QStringLiteral("_loadDataFromKeyServer; url: ")).size());
 }
 
-class DemoVerification : public ::testing::Test, protected VerificationProfile {
+// Against the server in each of its answer profiles.
+class DemoVerification : public ::testing::TestWithParam<QString>, protected VerificationProfile {
 protected:
+    DemoVerification() : VerificationProfile(GetParam()) {}
+
     void SetUp() override {
         ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
         ASSERT_TRUE(home.controller->onWalletDecrypted(wallet));
@@ -90,7 +93,7 @@ protected:
     QString loginUrl;
 };
 
-TEST_F(DemoVerification, DesktopRunRegistersTheProfileAndStoresIt) {
+TEST_P(DemoVerification, DesktopRunRegistersTheProfileAndStoresIt) {
     controller.startRegistration();
     EXPECT_EQ(controller.regStatus, RegStatus::startLogin);
     ASSERT_TRUE(waitUntil([this] { return controller.waitingForOpenWindowClick(); }));
@@ -147,7 +150,7 @@ TEST_F(DemoVerification, DesktopRunRegistersTheProfileAndStoresIt) {
     EXPECT_EQ(controller.regStatus, RegStatus::finish);
 }
 
-TEST_F(DemoVerification, AnUnregisteredParticipantIsRegisteredAtTheServiceFirst) {
+TEST_P(DemoVerification, AnUnregisteredParticipantIsRegisteredAtTheServiceFirst) {
     openWindowOnLogin();
     logInInWindow(QStringLiteral("bernd"));
     ASSERT_TRUE(waitUntil([this] { return controller.regStatus == RegStatus::finish; }));
@@ -159,7 +162,7 @@ TEST_F(DemoVerification, AnUnregisteredParticipantIsRegisteredAtTheServiceFirst)
     EXPECT_EQ(wallet->walletAccount->userId, controller.keyData->participantId);
 }
 
-TEST_F(DemoVerification, ARefusedKeySubmissionEndsInErrorAndLeavesTheAccountAsItWas) {
+TEST_P(DemoVerification, ARefusedKeySubmissionEndsInErrorAndLeavesTheAccountAsItWas) {
     ASSERT_TRUE(demo.injectFault({.kind = QStringLiteral("failure-notice"),
                                   .path = QStringLiteral("/alpha"),
                                   .messageType = QStringLiteral("key-submission")}));
@@ -187,7 +190,7 @@ TEST_F(DemoVerification, ARefusedKeySubmissionEndsInErrorAndLeavesTheAccountAsIt
     EXPECT_TRUE(controller.waitingForOpenWindowClick());
 }
 
-TEST_F(DemoVerification, RegisteringTwiceInARowSubmitsTheKeysOnce) {
+TEST_P(DemoVerification, RegisteringTwiceInARowSubmitsTheKeysOnce) {
     const DemoServer::VerifiedLogin login =
         demo.logInAtVerificationService(server->keyManager, QStringLiteral("anna"));
     ASSERT_FALSE(login.credential.isEmpty());
@@ -209,7 +212,7 @@ TEST_F(DemoVerification, RegisteringTwiceInARowSubmitsTheKeysOnce) {
         QStringLiteral("_registerParticipant -> regStatus: RegStatus.registerKeys -> ignore")));
 }
 
-TEST_F(DemoVerification, ClosingTheWindowByHandCancelsAndEndsThePolling) {
+TEST_P(DemoVerification, ClosingTheWindowByHandCancelsAndEndsThePolling) {
     openWindowOnLogin();
     ASSERT_TRUE(waitUntil([this] { return fetches(log) >= 2; }, 5000));
     window()->userCloses();
@@ -226,7 +229,7 @@ TEST_F(DemoVerification, ClosingTheWindowByHandCancelsAndEndsThePolling) {
     EXPECT_EQ(controller.regStatus, RegStatus::aborted);
 }
 
-TEST_F(DemoVerification, AnAnswerArrivingAfterTheUserCancelledIsDropped) {
+TEST_P(DemoVerification, AnAnswerArrivingAfterTheUserCancelledIsDropped) {
     ASSERT_TRUE(demo.injectFault({.kind = QStringLiteral("delay"),
                                   .path = QStringLiteral("/alpha/verify"),
                                   .delayMs = 800}));
@@ -245,7 +248,7 @@ TEST_F(DemoVerification, AnAnswerArrivingAfterTheUserCancelledIsDropped) {
     EXPECT_EQ(fetches(log), 1);
 }
 
-TEST_F(DemoVerification, AFailedFetchEndsInError) {
+TEST_P(DemoVerification, AFailedFetchEndsInError) {
     struct Case {
         const char* kind;
         int delayMs;
@@ -275,7 +278,7 @@ TEST_F(DemoVerification, AFailedFetchEndsInError) {
 
 // The service reached by another name than the one its pages use: its
 // log-in page counts as an identity provider's.
-TEST_F(DemoVerification, OnAnIdentityProvidersPageTheWindowClosesWithoutRegistering) {
+TEST_P(DemoVerification, OnAnIdentityProvidersPageTheWindowClosesWithoutRegistering) {
     server->keyManager.replace(QStringLiteral("://127.0.0.1:"), QStringLiteral("://localhost:"));
     openWindowOnLogin();
     EXPECT_TRUE(controller.externalRedirect);
@@ -293,7 +296,7 @@ TEST_F(DemoVerification, OnAnIdentityProvidersPageTheWindowClosesWithoutRegister
     EXPECT_FALSE(wallet->walletAccount->userId);
 }
 
-TEST_F(DemoVerification, ClosingByHandKeepsTheStateOnlyForACompleteParticipant) {
+TEST_P(DemoVerification, ClosingByHandKeepsTheStateOnlyForACompleteParticipant) {
     struct Case {
         std::optional<QString> participantStatus;
         RegStatus expected;
@@ -322,6 +325,12 @@ TEST_F(DemoVerification, ClosingByHandKeepsTheStateOnlyForACompleteParticipant) 
 }
 
 // Documents served by a scripted service.
+INSTANTIATE_TEST_SUITE_P(AnswerProfiles, DemoVerification,
+                         ::testing::ValuesIn(DemoServer::kAnswerProfiles),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             return info.param.toStdString();
+                         });
+
 class ScriptedVerification : public ::testing::Test {
 protected:
     void SetUp() override {
