@@ -9,6 +9,7 @@
 #include "core/protocol/value.h"
 #include "support/cli_runner.h"
 #include "support/demo_server.h"
+#include "support/print_qstring.h"
 #include "support/scoped_env.h"
 
 #include <QCoro/QCoroTask>
@@ -316,8 +317,9 @@ TEST_P(CliScriptedSession, FromAnEmptyDataFolder) {
         {QStringLiteral("--json"), QStringLiteral("profile"), QStringLiteral("import"), exported});
     EXPECT_EQ(QString::fromStdString(imported.json().value("id", "")), id);
     const CliRun mine = cliOk({QStringLiteral("--json"), QStringLiteral("my-events")});
-    // The three events signed in with codes and the deposited one.
-    ASSERT_EQ(mine.json().size(), 4u) << mine.out.toStdString();
+    // The three events signed in with codes, the deposited one and the
+    // marker of the one that could not be decrypted.
+    ASSERT_EQ(mine.json().size(), 5u) << mine.out.toStdString();
     const CliRun again =
         cliOk({QStringLiteral("--json"), QStringLiteral("votings"), beta, kBudget});
     EXPECT_TRUE(entryWithId(again.json()["active"], "radweg").value("voted", false));
