@@ -51,6 +51,9 @@ DemoServer::DemoServer(Options options) {
         TestPaths::demoServerProgram(),
         QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state"), state,
                     QStringLiteral("--exit-with-stdin")} +
+            (options.answers.isEmpty()
+                 ? QStringList()
+                 : QStringList{QStringLiteral("--answers"), options.answers}) +
             options.arguments);
     if (!process_.waitForStarted(10000)) {
         error_ = QStringLiteral("cannot start ") + TestPaths::demoServerProgram();
@@ -144,6 +147,12 @@ bool DemoServer::publishUpdate(const QString& revision, const QString& filename,
         body["dir"] = text(dir);
     }
     return _admin("POST", QStringLiteral("update"), body).is_object();
+}
+
+bool DemoServer::setAnswers(const QString& profile) const {
+    const Value answer =
+        _admin("POST", QStringLiteral("answers"), Value{{"profile", text(profile)}});
+    return answer.is_object() && answer.value("profile", "") == text(profile);
 }
 
 bool DemoServer::clearFaults() const {

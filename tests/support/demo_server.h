@@ -25,7 +25,13 @@ public:
         // The state folder of another instance whose certificates (and so its
         // CA file) this one uses too: one TRELVO_CA_FILE fits both.
         QString certificatesFrom;
+        // How the server words its answers: "full" (its default) or
+        // "strict", like a second server written from the same protocol.
+        QString answers{};
     };
+    // Both answer profiles, for tests that run once against each.
+    static inline const QStringList kAnswerProfiles{QStringLiteral("full"),
+                                                    QStringLiteral("strict")};
 
     DemoServer();
     explicit DemoServer(Options options);
@@ -75,6 +81,8 @@ public:
     bool publishUpdate(const QString& revision, const QString& filename = {},
                        const QString& dir = {}) const;
     bool clearFaults() const;
+    // Switches the answer profile of the running server.
+    bool setAnswers(const QString& profile) const;
 
     // What the server holds (JSON lists of the admin interface).
     [[nodiscard]] Value ballots(const QString& path) const;

@@ -14,6 +14,10 @@
 struct VerificationProfile {
     static inline const QString kPassword = QStringLiteral("Anna-2026!");
 
+    // `answers`: the server's answer profile, its default when empty.
+    explicit VerificationProfile(const QString& answers = {})
+        : demo(DemoServer::Options{{}, {}, answers}) {}
+
     // The profile as the profile store holds it, read back.
     [[nodiscard]] std::shared_ptr<Wallet> storedWallet() const {
         return storedProfile(*home.controller, *wallet);

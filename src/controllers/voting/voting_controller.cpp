@@ -439,7 +439,9 @@ void VotingController::onClose() {
 }
 
 QCoro::Task<> VotingController::_initDetailsRequest() {
-    if (requestedVotesCount() != 0) {
+    // A voting listed without options is completed from the server whatever
+    // its type: a server may leave the options of every voting to this request.
+    if (requestedVotesCount() != 0 && voting && !voting->options.empty()) {
         co_return;
     }
     if (!account || !server || !event || !voting) {
@@ -490,9 +492,7 @@ void VotingController::_fillDetailsTempList(const Value& body) {
             Log::e(tag, QStringLiteral("_fillDetailsTempList: ") + option.error());
             continue;
         }
-        // Such options get no comment objects: they show no comment box and
-        // their ballot entries carry an empty comment where the rules ask for one.
         filled.push_back(std::move(option).value());
     }
-    voting->options = std::move(filled);
+    voting->takeFetchedOptions(std::move(filled));
 }

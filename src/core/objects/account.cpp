@@ -19,6 +19,18 @@
 
 namespace {
 
+// Whether the YAML value that starts at `at` (after its key and ": ") is a
+// plain scalar, not a quoted text, a block text or a collection.
+bool isPlainValueAt(const QString& text, qsizetype at) {
+    while (at < text.size() && text[at] == u' ') {
+        ++at;
+    }
+    if (at >= text.size()) {
+        return false;
+    }
+    return !QStringLiteral("'\"|>[{&*!\n\r").contains(text[at]);
+}
+
 const QString kTag = QStringLiteral("Account");
 constexpr qsizetype kKeyLength = 32;
 
@@ -470,11 +482,12 @@ Credential Account::decryptCredentialFromLotContent(const ApiServer& server,
         result.error = clear.error();
         return result;
     }
-    // The letter keeps a credential such as 0042 or true a text for the reader;
-    // it is taken off again below.
+    // The letter keeps a plain credential such as 0042 or true a text for the
+    // reader; it is taken off again below. A quoted or block value is a text
+    // already, and a letter in front of its quote would become part of it.
     QString text = clear->trimmed();
     const qsizetype at = text.indexOf(QStringLiteral("credential: "));
-    if (at >= 0) {
+    if (at >= 0 && isPlainValueAt(text, at + 12)) {
         text.insert(at + 12, QLatin1Char('A'));
     }
     Result<Value> map = YamlConverter::_toMap(text);

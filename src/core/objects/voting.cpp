@@ -125,6 +125,13 @@ void Voting::_addVotingCommentToOptions() {
     }
 }
 
+void Voting::takeFetchedOptions(std::vector<std::shared_ptr<VotingOption>> fetched) {
+    options = std::move(fetched);
+    if (commentRules && (commentRules->acceptance == 2 || commentRules->acceptance == 3)) {
+        _addVotingCommentToOptions();
+    }
+}
+
 void Voting::setVoteSingle(VotingOption& option) {
     for (const auto& each : options) {
         each->vote.reset();

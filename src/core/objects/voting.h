@@ -40,6 +40,10 @@ public:
     void _initComments();
     void _addVotingCommentToEvent();
     void _addVotingCommentToOptions();
+    // Options that a list left out and that were fetched later take the place
+    // of the voting's own and get the comments its rules ask for, as if they
+    // had come with the voting: a server may leave them out of every list.
+    void takeFetchedOptions(std::vector<std::shared_ptr<VotingOption>> fetched);
 
     // Makes `option` the only chosen one.
     void setVoteSingle(VotingOption& option);

@@ -77,7 +77,8 @@ protected:
     int redraws = 0;
 };
 
-class ServerSelection : public ::testing::Test, public SelectionSetting {
+// Against the server in each of its answer profiles.
+class ServerSelection : public ::testing::TestWithParam<QString>, public SelectionSetting {
 protected:
     void SetUp() override { ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString(); }
 
@@ -92,12 +93,12 @@ protected:
         return std::make_shared<ApiServer>(demo.serverUrl(path));
     }
 
-    DemoServer demo;
+    DemoServer demo{DemoServer::Options{{}, {}, GetParam()}};
     ScopedEnv caFile{"TRELVO_CA_FILE", demo.caFile().toUtf8()};
     ScopedEnv serverList{"TRELVO_SERVER_LIST", demo.serverListFile().toUtf8()};
 };
 
-TEST_F(ServerSelection, ListsTheProfilesServersThenTheOfferedOnesItDoesNotHold) {
+TEST_P(ServerSelection, ListsTheProfilesServersThenTheOfferedOnesItDoesNotHold) {
     const QString alphaUrl = demo.serverUrl(QStringLiteral("alpha"));
     const QString betaUrl = demo.serverUrl(QStringLiteral("beta"));
 
@@ -169,7 +170,7 @@ TEST(ServerListMerge, ShortCodesComeFromTheListButAnEmptyOneErasesNothing) {
     EXPECT_EQ(urlsOf(ApiServerController::mergeServerList(nullptr, offered)), urlsOf(offered));
 }
 
-TEST_F(ServerSelection, AServerWithoutVerificationServiceLeadsStraightHome) {
+TEST_P(ServerSelection, AServerWithoutVerificationServiceLeadsStraightHome) {
     const auto beta = listed(QStringLiteral("beta"));
     ASSERT_FALSE(beta->registrationRequired());
     LogCapture log;
@@ -188,7 +189,7 @@ TEST_F(ServerSelection, AServerWithoutVerificationServiceLeadsStraightHome) {
     EXPECT_TRUE(log.contains(QStringLiteral("event apiServer setter: ") + beta->url));
 }
 
-TEST_F(ServerSelection, AServerWithVerificationServiceAsksForRegistrationUnlessKeysAreValid) {
+TEST_P(ServerSelection, AServerWithVerificationServiceAsksForRegistrationUnlessKeysAreValid) {
     const auto alpha = listed(QStringLiteral("alpha"));
     const struct {
         const char* name;
@@ -227,7 +228,7 @@ TEST_F(ServerSelection, AServerWithVerificationServiceAsksForRegistrationUnlessK
     }
 }
 
-TEST_F(ServerSelection, AFailedDetailsRequestKeepsTheUserAndTheHomeServer) {
+TEST_P(ServerSelection, AFailedDetailsRequestKeepsTheUserAndTheHomeServer) {
     const auto beta = listed(QStringLiteral("beta"));
     const auto before = std::make_shared<ApiServer>(QStringLiteral("https://before.example"));
     const struct {
@@ -263,6 +264,12 @@ TEST_F(ServerSelection, AFailedDetailsRequestKeepsTheUserAndTheHomeServer) {
 }
 
 // A server whose details answer passes as a message but lacks its data.
+INSTANTIATE_TEST_SUITE_P(AnswerProfiles, ServerSelection,
+                         ::testing::ValuesIn(DemoServer::kAnswerProfiles),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             return info.param.toStdString();
+                         });
+
 class ServerSelectionOfAWrongServer : public ::testing::Test, public SelectionSetting {
 protected:
     FakeVotingServer fake;

@@ -1,12 +1,19 @@
 // trelvo-cli as a user runs it: the real program against the demo server,
-// from an empty data folder through sign-in, ballots, results and the move of
-// a profile by export and import, once with each way of naming a server; and
-// the exit statuses of its failures.
+// from an empty data folder through sign-in, registration and deposited
+// codes, ballots of every voting type, results, receipts and the move of a
+// profile by export and import, once with each way of naming a server and
+// against each answer profile of the server; and the exit statuses of its
+// failures.
 
+#include "core/objects/api_server.h"
 #include "core/protocol/value.h"
 #include "support/cli_runner.h"
 #include "support/demo_server.h"
+#include "support/print_qstring.h"
+#include "support/scoped_env.h"
 
+#include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -64,6 +72,10 @@ Value entryWithId(const Value& list, const std::string& id) {
 
 class CliSessionTest : public ::testing::Test {
 protected:
+    CliSessionTest() : CliSessionTest(DemoServer::Options{}) {}
+    explicit CliSessionTest(DemoServer::Options options)
+        : server_(std::make_unique<DemoServer>(std::move(options))) {}
+
     void SetUp() override {
         ASSERT_TRUE(server_->isRunning()) << server_->startError().toStdString();
         ASSERT_TRUE(dataDir_.isValid());
@@ -95,18 +107,51 @@ protected:
 
     // A server of its own for each test, so that the ballots it holds are
     // those of the test's profile.
-    std::unique_ptr<DemoServer> server_ = std::make_unique<DemoServer>();
+    std::unique_ptr<DemoServer> server_;
     QTemporaryDir dataDir_;
 };
 
 // SERVER on the command line, in each form that --help offers.
 enum class ServerForm { ShortCode, Address };
 
-class CliScriptedSession : public CliSessionTest, public ::testing::WithParamInterface<ServerForm> {
+// The session against a server in one answer profile, naming it in one form.
+class CliScriptedSession : public CliSessionTest,
+                           public ::testing::WithParamInterface<std::tuple<ServerForm, QString>> {
 protected:
+    CliScriptedSession() : CliSessionTest(DemoServer::Options{{}, {}, std::get<1>(GetParam())}) {}
+
     // The demo server's voting server `path` as this session names it.
     QString serverArgument(const QString& path) const {
-        return GetParam() == ServerForm::Address ? server_->serverUrl(path) : path;
+        return std::get<0>(GetParam()) == ServerForm::Address ? server_->serverUrl(path) : path;
+    }
+
+    // Registers the profile's identity on alpha with what its verification
+    // service hands out to anna, and collects the codes deposited for her.
+    void registerAndCollect(const QString& alpha) const {
+        const ScopedEnv trustDemoCa("TRELVO_CA_FILE", server_->caFile().toUtf8());
+        auto details = std::make_shared<ApiServer>(server_->serverUrl(kAlpha));
+        ASSERT_TRUE(
+            QCoro::waitFor(details->requestServerDetails(nullptr)).isOk(QStringLiteral("test")));
+        const DemoServer::VerifiedLogin login =
+            server_->logInAtVerificationService(details->keyManager, QStringLiteral("anna"));
+        ASSERT_FALSE(login.credential.isEmpty());
+        cliOk({QStringLiteral("register"), alpha, QStringLiteral("--participant-id"),
+               login.participantId, QStringLiteral("--code"), login.credential});
+        const CliRun collected =
+            cliOk({QStringLiteral("--json"), QStringLiteral("collect"), alpha});
+        EXPECT_EQ(entryWithEvent(collected.json(), "verein/sommerfest"), "valid")
+            << collected.out.toStdString();
+        EXPECT_EQ(entryWithEvent(collected.json(), "verein/klausur"), "undecryptable")
+            << collected.out.toStdString();
+    }
+
+    static std::string entryWithEvent(const Value& list, const std::string& event) {
+        for (const Value& entry : list) {
+            if (entry.value("event", "") == event) {
+                return entry.value("account", "");
+            }
+        }
+        return {};
     }
 };
 
@@ -143,6 +188,8 @@ TEST_P(CliScriptedSession, FromAnEmptyDataFolder) {
     EXPECT_TRUE(redeemed.json().value("signed_in", false));
     EXPECT_EQ(redeemed.json().value("event", ""), "jugend/zeltlager");
 
+    registerAndCollect(alpha);
+
     const CliRun after = cliOk(
         {QStringLiteral("--json"), QStringLiteral("events"), beta, QStringLiteral("--with-code")});
     const Value budget = entryWithId(after.json(), kBudget.toStdString());
@@ -166,6 +213,21 @@ TEST_P(CliScriptedSession, FromAnEmptyDataFolder) {
            QStringLiteral("1=passt"), QStringLiteral("--option-comment"),
            QStringLiteral("2=zu heiß"), QStringLiteral("--option-comment"),
            QStringLiteral("3=egal")});
+    // The other scales and the choice without limit, and a yes/no with a
+    // comment on the voting, all in the event of the deposited code.
+    const QString summer = QStringLiteral("verein/sommerfest");
+    cliOk({QStringLiteral("vote"), alpha, kMeeting, QStringLiteral("haushalt"),
+           QStringLiteral("1=1"), QStringLiteral("2=0"), QStringLiteral("3=abstain")});
+    cliOk({QStringLiteral("vote"), alpha, kMeeting, QStringLiteral("ort"), QStringLiteral("1=7"),
+           QStringLiteral("2=0"), QStringLiteral("3=10")});
+    cliOk({QStringLiteral("vote"), alpha, kMeeting, QStringLiteral("projekte"),
+           QStringLiteral("2=x"), QStringLiteral("5=x")});
+    cliOk({QStringLiteral("vote"), alpha, kMeeting, QStringLiteral("satzung"),
+           QStringLiteral("1=yes"), QStringLiteral("--comment"), QStringLiteral("Endlich")});
+    const CliRun summerVotings =
+        cliOk({QStringLiteral("--json"), QStringLiteral("votings"), alpha, summer});
+    EXPECT_FALSE(entryWithId(summerVotings.json()["active"], "programm").is_null())
+        << summerVotings.out.toStdString();
 
     const Value betaBallots = server_->ballots(kBeta);
     const std::vector<Value> proposals =
@@ -183,6 +245,20 @@ TEST_P(CliScriptedSession, FromAnEmptyDataFolder) {
     EXPECT_TRUE(voteOf(board[0], "2")["vote"].is_null());
     EXPECT_EQ(voteOf(board[0], "4")["vote"], 1);
     EXPECT_EQ(ballotsFor(alphaBallots, kMeeting, QStringLiteral("termin")).size(), 1u);
+    const std::vector<Value> places = ballotsFor(alphaBallots, kMeeting, QStringLiteral("ort"));
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(voteOf(places[0], "1")["vote"], 7);
+    EXPECT_EQ(voteOf(places[0], "3")["vote"], 10);
+    const std::vector<Value> projects =
+        ballotsFor(alphaBallots, kMeeting, QStringLiteral("projekte"));
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(voteOf(projects[0], "5")["vote"], 1);
+    EXPECT_TRUE(voteOf(projects[0], "1")["vote"].is_null());
+    const std::vector<Value> statute =
+        ballotsFor(alphaBallots, kMeeting, QStringLiteral("satzung"));
+    ASSERT_EQ(statute.size(), 1u);
+    EXPECT_EQ(statute[0]["comment"], "Endlich");
+    EXPECT_EQ(ballotsFor(alphaBallots, kMeeting, QStringLiteral("haushalt")).size(), 1u);
 
     // The voted marks, then a second ballot that replaces the first.
     const CliRun votings =
@@ -212,6 +288,25 @@ TEST_P(CliScriptedSession, FromAnEmptyDataFolder) {
         cliOk({QStringLiteral("results"), beta, kBudget, QStringLiteral("vorjahr")});
     EXPECT_TRUE(resultText.out.contains(QStringLiteral("Abgegebene Stimmzettel: 154")));
 
+    // A receipt for every accepted ballot (the replaced one included), each
+    // valid, and valid again when checked offline from its exported file.
+    const CliRun receipts = cliOk({QStringLiteral("--json"), QStringLiteral("receipts")});
+    ASSERT_EQ(receipts.json()["receipts"].size(), 10u) << receipts.out.toStdString();
+    for (const Value& receipt : receipts.json()["receipts"]) {
+        EXPECT_TRUE(receipt.value("valid", false)) << receipt.dump();
+    }
+    const QString receiptDir = dataDir_.filePath(QStringLiteral("quittungen"));
+    cliOk({QStringLiteral("receipts"), QStringLiteral("--export"), receiptDir});
+    const QStringList files = QDir(receiptDir).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 10);
+    for (const QString& file : files) {
+        EXPECT_EQ(cli({QStringLiteral("receipt"), QStringLiteral("verify"),
+                       QDir(receiptDir).filePath(file)})
+                      .exitCode,
+                  0)
+            << file.toStdString();
+    }
+
     // Export, delete, import: the same profile with its event accounts.
     const QString exported = dataDir_.filePath(QStringLiteral("export.txt"));
     cliOk({QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("--out"), exported});
@@ -222,16 +317,23 @@ TEST_P(CliScriptedSession, FromAnEmptyDataFolder) {
         {QStringLiteral("--json"), QStringLiteral("profile"), QStringLiteral("import"), exported});
     EXPECT_EQ(QString::fromStdString(imported.json().value("id", "")), id);
     const CliRun mine = cliOk({QStringLiteral("--json"), QStringLiteral("my-events")});
-    ASSERT_EQ(mine.json().size(), 3u);
+    // The three events signed in with codes, the deposited one and the
+    // marker of the one that could not be decrypted.
+    ASSERT_EQ(mine.json().size(), 5u) << mine.out.toStdString();
     const CliRun again =
         cliOk({QStringLiteral("--json"), QStringLiteral("votings"), beta, kBudget});
     EXPECT_TRUE(entryWithId(again.json()["active"], "radweg").value("voted", false));
 }
 
-INSTANTIATE_TEST_SUITE_P(ServerForms, CliScriptedSession,
-                         ::testing::Values(ServerForm::ShortCode, ServerForm::Address),
-                         [](const ::testing::TestParamInfo<ServerForm>& info) {
-                             return info.param == ServerForm::Address ? "Address" : "ShortCode";
+INSTANTIATE_TEST_SUITE_P(ServerFormsAndAnswers, CliScriptedSession,
+                         ::testing::Combine(::testing::Values(ServerForm::ShortCode,
+                                                              ServerForm::Address),
+                                            ::testing::ValuesIn(DemoServer::kAnswerProfiles)),
+                         [](const ::testing::TestParamInfo<std::tuple<ServerForm, QString>>& info) {
+                             return std::string(std::get<0>(info.param) == ServerForm::Address
+                                                    ? "Address"
+                                                    : "ShortCode") +
+                                    "_" + std::get<1>(info.param).toStdString();
                          });
 
 TEST_F(CliSessionTest, FailuresEndWithTheirExitStatus) {

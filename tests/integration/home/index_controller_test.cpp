@@ -46,7 +46,8 @@ bool waitUntil(const std::function<bool()>& done) {
     return done();
 }
 
-class HomeController : public ::testing::Test {
+// Against the server in each of its answer profiles.
+class HomeController : public ::testing::TestWithParam<QString> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
@@ -123,7 +124,7 @@ protected:
         own->credential.reset();
     }
 
-    DemoServer demo;
+    DemoServer demo{DemoServer::Options{{}, {}, GetParam()}};
     ScopedEnv caFile{"TRELVO_CA_FILE", demo.caFile().toUtf8()};
     ScopedEnv serverList{"TRELVO_SERVER_LIST", demo.serverListFile().toUtf8()};
     ProfileHome home;
@@ -133,7 +134,7 @@ protected:
     int redraws = 0;
 };
 
-TEST_F(HomeController, CodesThatRedeemNothing) {
+TEST_P(HomeController, CodesThatRedeemNothing) {
     struct Case {
         const char* text;
         const char* page;   // what opens, none on an error
@@ -179,7 +180,7 @@ TEST_F(HomeController, CodesThatRedeemNothing) {
     EXPECT_TRUE(wallet->servers.empty());
 }
 
-TEST_F(HomeController, RedeemedCodeOpensTheVotingsAndAnotherCodeForTheEventIsRefused) {
+TEST_P(HomeController, RedeemedCodeOpensTheVotingsAndAnotherCodeForTheEventIsRefused) {
     LogCapture log;
     submit(kMeetingCode + QStringLiteral("@mv2025.alpha"));
     EXPECT_FALSE(index->errorMessage) << errorText().toStdString();
@@ -238,7 +239,7 @@ TEST_F(HomeController, RedeemedCodeOpensTheVotingsAndAnotherCodeForTheEventIsRef
     EXPECT_FALSE(log.contains(kOtherMeetingCode));
 }
 
-TEST_F(HomeController, RefusedRedemptionsShowTheServersAnswer) {
+TEST_P(HomeController, RefusedRedemptionsShowTheServersAnswer) {
     // A code that cannot be one of the event's.
     submit(QStringLiteral("ABCD-EFGH-IJKL@mv2025.alpha"));
     ASSERT_TRUE(index->errorMessage);
@@ -261,7 +262,7 @@ TEST_F(HomeController, RefusedRedemptionsShowTheServersAnswer) {
     }
 }
 
-TEST_F(HomeController, ServerSelectionChecksTheKeysAndCollectsDepositedCodes) {
+TEST_P(HomeController, ServerSelectionChecksTheKeysAndCollectsDepositedCodes) {
     const std::shared_ptr<ApiServer> alpha = listedAlpha();
     ASSERT_TRUE(alpha);
     registerAsAnna(alpha);
@@ -351,7 +352,7 @@ TEST_F(HomeController, ServerSelectionChecksTheKeysAndCollectsDepositedCodes) {
     EXPECT_EQ(wallet->accountForEvent(*alpha, kFestival, true), festival);
 }
 
-TEST_F(HomeController, StartLockAndDelete) {
+TEST_P(HomeController, StartLockAndDelete) {
     // Start with a deep link that came before the home screen: the field
     // takes its code, nothing is redeemed.
     std::function<void(QString)> deliver;
@@ -409,6 +410,12 @@ TEST_F(HomeController, StartLockAndDelete) {
 }
 
 // Refusals need no server: each is logged and nothing is asked.
+INSTANTIATE_TEST_SUITE_P(AnswerProfiles, HomeController,
+                         ::testing::ValuesIn(DemoServer::kAnswerProfiles),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             return info.param.toStdString();
+                         });
+
 TEST(HomeControllerChecks, CollectingDepositedCodesNeedsRegisteredKeys) {
     ProfileHome home;
     FakeInteraction ui;

@@ -53,8 +53,11 @@ int fetches(const LogCapture& log) {
     return int(log.lines.filter(QStringLiteral("_loadDataFromKeyServer; url: ")).size());
 }
 
-class DemoVerification : public ::testing::Test, protected VerificationProfile {
+// Against the server in each of its answer profiles.
+class DemoVerification : public ::testing::TestWithParam<QString>, protected VerificationProfile {
 protected:
+    DemoVerification() : VerificationProfile(GetParam()) {}
+
     void SetUp() override {
         ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
         ASSERT_TRUE(home.controller->onWalletDecrypted(wallet));
@@ -92,7 +95,7 @@ protected:
     QString loginUrl;
 };
 
-TEST_F(DemoVerification, DesktopRunRegistersTheProfileAndStoresIt) {
+TEST_P(DemoVerification, DesktopRunRegistersTheProfileAndStoresIt) {
     controller.startRegistration();
     EXPECT_EQ(controller.regStatus, RegStatus::startLogin);
     ASSERT_TRUE(waitUntil([this] { return controller.waitingForOpenWindowClick(); }));
@@ -156,7 +159,7 @@ TEST_F(DemoVerification, DesktopRunRegistersTheProfileAndStoresIt) {
     EXPECT_EQ(controller.regStatus, RegStatus::finish);
 }
 
-TEST_F(DemoVerification, AnUnregisteredParticipantIsRegisteredAtTheServiceFirst) {
+TEST_P(DemoVerification, AnUnregisteredParticipantIsRegisteredAtTheServiceFirst) {
     openWindowOnLogin();
     logInInWindow(QStringLiteral("bernd"));
     ASSERT_TRUE(waitUntil([this] { return controller.regStatus == RegStatus::finish; }));
@@ -168,7 +171,7 @@ TEST_F(DemoVerification, AnUnregisteredParticipantIsRegisteredAtTheServiceFirst)
     EXPECT_EQ(wallet->walletAccount->userId, controller.keyData->participantId);
 }
 
-TEST_F(DemoVerification, ARefusedKeySubmissionEndsInErrorAndLeavesTheAccountAsItWas) {
+TEST_P(DemoVerification, ARefusedKeySubmissionEndsInErrorAndLeavesTheAccountAsItWas) {
     ASSERT_TRUE(demo.injectFault({.kind = QStringLiteral("failure-notice"),
                                   .path = QStringLiteral("/alpha"),
                                   .messageType = QStringLiteral("key-submission")}));
@@ -202,7 +205,7 @@ TEST_F(DemoVerification, ARefusedKeySubmissionEndsInErrorAndLeavesTheAccountAsIt
     EXPECT_TRUE(controller.waitingForOpenWindowClick());
 }
 
-TEST_F(DemoVerification, AcceptedKeysThatCannotBeStoredAreReportedNotFinished) {
+TEST_P(DemoVerification, AcceptedKeysThatCannotBeStoredAreReportedNotFinished) {
     openWindowOnLogin();
     // The profile store's folder is gone: the store cannot write the profile.
     const QString dataDir = home.dataDir.path();
@@ -227,7 +230,7 @@ TEST_F(DemoVerification, AcceptedKeysThatCannotBeStoredAreReportedNotFinished) {
     EXPECT_EQ(storedWallet()->walletAccount->userId, QStringLiteral("anna-2026"));
 }
 
-TEST_F(DemoVerification, RegisteringTwiceInARowSubmitsTheKeysOnce) {
+TEST_P(DemoVerification, RegisteringTwiceInARowSubmitsTheKeysOnce) {
     const DemoServer::VerifiedLogin login =
         demo.logInAtVerificationService(server->keyManager, QStringLiteral("anna"));
     ASSERT_FALSE(login.credential.isEmpty());
@@ -249,7 +252,7 @@ TEST_F(DemoVerification, RegisteringTwiceInARowSubmitsTheKeysOnce) {
         QStringLiteral("_registerParticipant -> regStatus: RegStatus.registerKeys -> ignore")));
 }
 
-TEST_F(DemoVerification, ClosingTheWindowByHandCancelsAndEndsThePolling) {
+TEST_P(DemoVerification, ClosingTheWindowByHandCancelsAndEndsThePolling) {
     openWindowOnLogin();
     ASSERT_TRUE(waitUntil([this] { return fetches(log) >= 2; }, 5000));
     window()->userCloses();
@@ -266,7 +269,7 @@ TEST_F(DemoVerification, ClosingTheWindowByHandCancelsAndEndsThePolling) {
     EXPECT_EQ(controller.regStatus, RegStatus::aborted);
 }
 
-TEST_F(DemoVerification, AnAnswerArrivingAfterTheUserCancelledIsDropped) {
+TEST_P(DemoVerification, AnAnswerArrivingAfterTheUserCancelledIsDropped) {
     ASSERT_TRUE(demo.injectFault({.kind = QStringLiteral("delay"),
                                   .path = QStringLiteral("/alpha/verify"),
                                   .delayMs = 800}));
@@ -285,7 +288,7 @@ TEST_F(DemoVerification, AnAnswerArrivingAfterTheUserCancelledIsDropped) {
     EXPECT_EQ(fetches(log), 1);
 }
 
-TEST_F(DemoVerification, AFailedFetchEndsInError) {
+TEST_P(DemoVerification, AFailedFetchEndsInError) {
     struct Case {
         const char* kind;
         int delayMs;
@@ -315,7 +318,7 @@ TEST_F(DemoVerification, AFailedFetchEndsInError) {
 
 // The service reached by another name than the one its pages use: its
 // log-in page counts as an identity provider's.
-TEST_F(DemoVerification, OnAnIdentityProvidersPageTheWindowClosesWithoutRegistering) {
+TEST_P(DemoVerification, OnAnIdentityProvidersPageTheWindowClosesWithoutRegistering) {
     server->keyManager.replace(QStringLiteral("://127.0.0.1:"), QStringLiteral("://localhost:"));
     openWindowOnLogin();
     EXPECT_TRUE(controller.externalRedirect);
@@ -333,7 +336,7 @@ TEST_F(DemoVerification, OnAnIdentityProvidersPageTheWindowClosesWithoutRegister
     EXPECT_FALSE(wallet->walletAccount->userId);
 }
 
-TEST_F(DemoVerification, ClosingByHandKeepsTheStateOnlyForACompleteParticipant) {
+TEST_P(DemoVerification, ClosingByHandKeepsTheStateOnlyForACompleteParticipant) {
     struct Case {
         std::optional<QString> participantStatus;
         RegStatus expected;
@@ -362,6 +365,12 @@ TEST_F(DemoVerification, ClosingByHandKeepsTheStateOnlyForACompleteParticipant) 
 }
 
 // Documents served by a scripted service.
+INSTANTIATE_TEST_SUITE_P(AnswerProfiles, DemoVerification,
+                         ::testing::ValuesIn(DemoServer::kAnswerProfiles),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             return info.param.toStdString();
+                         });
+
 class ScriptedVerification : public ::testing::Test {
 protected:
     void SetUp() override {

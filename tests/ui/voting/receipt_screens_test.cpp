@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 const QString kBeta = QStringLiteral("beta");
@@ -214,6 +216,47 @@ TEST_F(ReceiptScreens, AcceptedLinesCardAndDialog) {
     QPointer<ReceiptDialog> closing = invalid;
     QTest::mouseClick(invalid->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull() || !closing->isVisible(); }, kWait));
+}
+
+// A server written by others lists its votings without options and answers
+// a ballot with its message type alone: the ballot screen fetches the
+// options, and the accepted ballot shows its line and a valid receipt.
+TEST_F(ReceiptScreens, StrictServerListsTheVotingWithoutOptions) {
+    ASSERT_TRUE(demo.setAnswers(QStringLiteral("strict")));
+    VotingListPage* list = openList();
+    ASSERT_NE(list, nullptr);
+    const auto& open = list->controller()->openList;
+    const auto lane = std::find_if(open.begin(), open.end(), [](const auto& voting) {
+        return voting->id == QStringLiteral("radweg");
+    });
+    ASSERT_NE(lane, open.end());
+    EXPECT_TRUE((*lane)->options.empty());
+
+    VotingPage* ballot = openBallot(list);
+    ASSERT_NE(ballot, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ballot->optionItems().empty(); }, kWait));
+    ASSERT_NO_FATAL_FAILURE(vote(ballot, 1));
+    const std::vector<BallotReceipt> receipts = AcceptedBallots::ofCurrentProfile().all();
+    ASSERT_EQ(receipts.size(), 1u);
+    EXPECT_EQ(acceptedLineOf(laneRow(list)), AcceptedBallots::acceptedLine(receipts[0].acceptedAt));
+    EXPECT_TRUE(receipts[0].verify());
+
+    ballot = openBallot(list);
+    ASSERT_NE(ballot, nullptr);
+    EXPECT_EQ(ballot->receiptLines()->text(),
+              AcceptedBallots::acceptedLine(receipts[0].acceptedAt));
+    ballot->body()->ensureWidgetVisible(ballot->receiptButton());
+    QTest::mouseClick(ballot->receiptButton(), Qt::LeftButton);
+    ReceiptDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog = ballot->findChild<ReceiptDialog*>();
+            return dialog != nullptr && dialog->isVisible();
+        },
+        kWait));
+    EXPECT_TRUE(dialog->signatureValid());
+    EXPECT_EQ(dialog->verdictLabel()->text(), QStringLiteral("Signatur des Servers gültig"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
 }
 
 }  // namespace

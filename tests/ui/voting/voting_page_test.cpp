@@ -628,9 +628,10 @@ TEST_F(VotingPageTest, OptionsMissingFromTheListAreFetched) {
     EXPECT_TRUE(log.contains(QStringLiteral("options: 3")));
     EXPECT_FALSE(page->controller()->errorMessage &&
                  !page->controller()->errorMessage->text.isEmpty());
-    // They come without comment objects: no boxes, an empty comment each.
+    // They get the comment boxes their rules ask for, closed while no vote
+    // requires them: an empty comment each.
     for (OptionItem* each : page->optionItems()) {
-        EXPECT_EQ(each->commentBox(), nullptr);
+        EXPECT_NE(each->commentBox(), nullptr);
     }
     EXPECT_NE(page->votingCommentBox(), nullptr);  // the voting's own comment stays
     click(inlineButton(item(page, "1"), 0));

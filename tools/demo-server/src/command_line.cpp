@@ -13,6 +13,9 @@ QString CommandLine::usage() {
         "  --fault KIND[:TYPE] answer every request (of message type TYPE) with a fault:\n"
         "                     delay, http-500, not-yaml, bad-signature, failure-notice, silent,\n"
         "                     undecryptable\n"
+        "  --answers PROFILE  full (default): every optional key in this project's form;\n"
+        "                     strict: only what a client needs, every free choice the\n"
+        "                     other way (see the README)\n"
         "  --exit-with-stdin  stop when standard input closes (for test fixtures)\n"
         "  --quiet            log request lines only, without bodies\n"
         "The first line on standard output is a JSON object with the port, the\n"
@@ -42,7 +45,7 @@ Result<CommandLine> CommandLine::parse(const QStringList& arguments) {
         } else if (argument == u"--quiet") {
             line.quiet = true;
         } else if (argument == u"--port" || argument == u"--state" || argument == u"--data" ||
-                   argument == u"--fault") {
+                   argument == u"--fault" || argument == u"--answers") {
             const std::optional<QString> given = value();
             if (!given) {
                 return Result<CommandLine>::failure(argument + QStringLiteral(" needs a value"));
@@ -56,6 +59,13 @@ Result<CommandLine> CommandLine::parse(const QStringList& arguments) {
                 line.port = quint16(port);
             } else if (argument == u"--state") {
                 line.stateDir = *given;
+            } else if (argument == u"--answers") {
+                const std::optional<AnswerProfile> profile = answerProfileFromName(*given);
+                if (!profile) {
+                    return Result<CommandLine>::failure(QStringLiteral("unknown answers ") +
+                                                        *given);
+                }
+                line.answers = *profile;
             } else if (argument == u"--data") {
                 line.dataFile = *given;
             } else {

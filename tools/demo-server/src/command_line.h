@@ -1,6 +1,7 @@
 #pragma once
 // The demo server's command line.
 
+#include "answer_profile.h"
 #include "core/utils/result.h"
 
 #include <QString>
@@ -11,6 +12,7 @@ struct CommandLine {
     QString stateDir;    // default: ~/.trelvo-demo-server
     QString dataFile;    // default: the demo data of the source tree
     QStringList faults;  // "kind[:message-type]", for every matching request
+    AnswerProfile answers = AnswerProfile::full;
     bool reset = false;
     bool exitWithStdin = false;
     bool quiet = false;

@@ -5,6 +5,7 @@
 #include "envelope.h"
 #include "http_method.h"
 #include "request_log.h"
+#include "strict_yaml.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -20,6 +21,8 @@
 namespace {
 
 const QByteArray kYaml = QByteArrayLiteral("text/plain; charset=utf-8");
+// A content type without a charset: the client reads UTF-8 then.
+const QByteArray kStrictYaml = QByteArrayLiteral("application/yaml");
 const QString kVerify = QStringLiteral("/verify");
 
 WebAnswer notFound() {
@@ -236,7 +239,7 @@ DemoHttpServer::Outcome DemoHttpServer::_route(const Incoming& request) {
             (path == verifyBase || path.startsWith(verifyBase + u'/'))) {
             const std::optional<Fault> fault = faults_.take(path, {}, request.faultHeader);
             WebAnswer answer = server->verification()->handle(
-                request.method, path.mid(verifyBase.size()), request.query, request.body);
+                request.method, path.mid(verifyBase.size()), request.query, request.body, answers_);
             return {fault ? _faulty(*fault, std::move(answer)) : std::move(answer), fault};
         }
     }
@@ -276,7 +279,7 @@ DemoHttpServer::Outcome DemoHttpServer::_votingMessage(VotingServer& server,
     if (message == nullptr) {
         answer = rejectionNotice(std::get<Rejection>(read));
     } else {
-        OrRejection<Value> handled = server.handle(*message);
+        OrRejection<Value> handled = server.handle(*message, answers_);
         answer = std::holds_alternative<Value>(handled)
                      ? std::move(std::get<Value>(handled))
                      : rejectionNotice(std::get<Rejection>(handled));
@@ -293,6 +296,13 @@ DemoHttpServer::Outcome DemoHttpServer::_votingMessage(VotingServer& server,
         answer = withWrongTypes(answer);
     }
     const KeyPairEd& key = server.signingKey();
+    if (!fault && answers_ == AnswerProfile::strict) {
+        Result<QString> text = Envelope::writeStrict(answer, key);
+        if (!text) {
+            return {WebAnswer::text(text.error().toUtf8(), 500), fault};
+        }
+        return {{200, kStrictYaml, text->toUtf8(), {}}, fault};
+    }
     Result<QString> text =
         is(Fault::Kind::badSignature)       ? Envelope::writeWithBadSignature(answer, key)
         : is(Fault::Kind::foreignSignature) ? Envelope::writeWithForeignSignature(answer, key)
@@ -312,7 +322,14 @@ DemoHttpServer::Outcome DemoHttpServer::_votingMessage(VotingServer& server,
 WebAnswer DemoHttpServer::_serverList() const {
     Value list = Value::array();
     for (const auto& server : servers_) {
-        list.push_back(server->serverListEntry());
+        list.push_back(server->serverListEntry(answers_));
+    }
+    if (answers_ == AnswerProfile::strict) {
+        // No message type: the list service is no voting server.
+        return {200,
+                kStrictYaml,
+                StrictYaml::write(Value{{"Server-List", std::move(list)}}, true).toUtf8(),
+                {}};
     }
     return yaml(Value{{"Message-Type", "server-list"}, {"Server-List", std::move(list)}});
 }
@@ -387,6 +404,17 @@ WebAnswer DemoHttpServer::_admin(const Incoming& request) {
             faults_.add(std::move(*rule));
         }
         return WebAnswer::json(faults_.toJson());
+    }
+    if (what == u"answers") {
+        if (request.method == "POST") {
+            const std::optional<AnswerProfile> profile =
+                answerProfileFromName(SUtils::mapValueTextForm(body, "profile"));
+            if (!profile) {
+                return adminError(QStringLiteral("profile must be \"full\" or \"strict\""));
+            }
+            answers_ = *profile;
+        }
+        return WebAnswer::json(Value{{"profile", answerProfileName(answers_).toStdString()}});
     }
     if (what == u"update" && request.method == "POST") {
         update_.revision = SUtils::mapValueTextForm(body, "revision", update_.revision);

@@ -4,6 +4,7 @@
 // (with its verification service below it) and the admin interface for
 // tests. It logs every request and answer and applies injected faults.
 
+#include "answer_profile.h"
 #include "certificate_authority.h"
 #include "core/utils/result.h"
 #include "demo_data.h"
@@ -35,6 +36,8 @@ public:
         return servers_;
     }
     [[nodiscard]] FaultInjector& faults() { return faults_; }
+    // How the voting servers and verification services word their answers.
+    void setAnswers(AnswerProfile profile) { answers_ = profile; }
 
     // Where the server list service answers.
     static inline const QString kServerListPath = QStringLiteral("/server-list");
@@ -71,4 +74,5 @@ private:
     QSslServer* tcp_ = nullptr;
     std::vector<std::unique_ptr<VotingServer>> servers_;
     FaultInjector faults_;
+    AnswerProfile answers_ = AnswerProfile::full;
 };

@@ -66,6 +66,7 @@ Status DemoServerApp::start(const CommandLine& line) {
         return Status::failure(port.error());
     }
     port_ = *port;
+    http_->setAnswers(line.answers);
     for (const QString& argument : line.faults) {
         Result<FaultInjector::Rule> rule = FaultInjector::ruleFromArgument(argument);
         if (!rule) {

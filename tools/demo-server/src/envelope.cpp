@@ -5,6 +5,7 @@
 #include "core/protocol/message_type/message_date.h"
 #include "core/protocol/yaml_converter.h"
 #include "core/protocol/yaml_writer.h"
+#include "strict_yaml.h"
 
 namespace {
 
@@ -87,6 +88,17 @@ Result<QString> Envelope::write(Value map, const KeyPairEd& key, const QString& 
         return signedText;
     }
     return *signedText + u'\n';
+}
+
+Result<QString> Envelope::writeStrict(const Value& map, const KeyPairEd& key) {
+    Result<QString> signedText =
+        HttpController::_addSignatureToMessage(StrictYaml::write(map).trimmed(), key);
+    if (!signedText) {
+        return signedText;
+    }
+    const qsizetype firstBreak = signedText->indexOf(u'\n');
+    QString text = signedText->left(firstBreak).remove(u'\'') + signedText->mid(firstBreak) + u'\n';
+    return text.replace(u'\n', QStringLiteral("\r\n"));
 }
 
 Result<QString> Envelope::writeWithBadSignature(Value map, const KeyPairEd& key) {

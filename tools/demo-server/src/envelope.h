@@ -38,6 +38,10 @@ public:
     // before the text is signed.
     [[nodiscard]] static Result<QString> write(Value map, const KeyPairEd& key,
                                                const QString& extraLines = {});
+    // The signed answer as a second server might write it: the YAML of the
+    // strict profile, no "Date" added, the signature unquoted and every line
+    // ended by CR LF.
+    [[nodiscard]] static Result<QString> writeStrict(const Value& map, const KeyPairEd& key);
     // The same answer with a signature that does not verify (for tests of the
     // client's check): the text is signed, then changed.
     [[nodiscard]] static Result<QString> writeWithBadSignature(Value map, const KeyPairEd& key);

@@ -27,6 +27,21 @@ QString field(const QUrlQuery& query, const QString& name) {
     return query.queryItemValue(name, QUrl::FullyDecoded);
 }
 
+// A status document; the strict profile writes its members in reverse order,
+// indented, and without naming a charset.
+WebAnswer document(const Value& members, AnswerProfile profile) {
+    if (profile == AnswerProfile::full) {
+        return WebAnswer::json(members);
+    }
+    Value reversed = Value::object();
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        reversed[it.key()] = it.value();
+    }
+    WebAnswer answer = WebAnswer::json(reversed);
+    answer.body = QByteArray::fromStdString(reversed.dump(3)) + "\r\n";
+    return answer;
+}
+
 }  // namespace
 
 VerificationService::VerificationService(QList<DemoUser> users, QString baseUrl, QString serverName,
@@ -39,9 +54,10 @@ VerificationService::VerificationService(QList<DemoUser> users, QString baseUrl,
       changed_(std::move(changed)) {}
 
 WebAnswer VerificationService::handle(const QByteArray& method, const QString& subPath,
-                                      const QUrlQuery& query, const QByteArray& body) {
+                                      const QUrlQuery& query, const QByteArray& body,
+                                      AnswerProfile profile) {
     if (subPath == kStart || subPath == u"/") {
-        return _start();
+        return _start(profile);
     }
     const bool post = method == "POST";
     const QUrlQuery form = post ? formOf(body) : QUrlQuery();
@@ -64,7 +80,7 @@ WebAnswer VerificationService::handle(const QByteArray& method, const QString& s
         return _donePage(token);
     }
     if (subPath == kStatus) {
-        return _status(token);
+        return _status(token, profile);
     }
     if (subPath == kRegister && session->user) {
         DemoUser& user = users_[*session->user];
@@ -73,27 +89,28 @@ WebAnswer VerificationService::handle(const QByteArray& method, const QString& s
             changed_();
         }
         _issueCredential(*session);
-        return _status(token);
+        return _status(token, profile);
     }
     if (subPath == kRenewal && session->user && users_[*session->user].registered) {
         _issueCredential(*session);
-        return _status(token);
+        return _status(token, profile);
     }
     if (subPath == kLogout) {
         *session = Session{};
-        return _status(token);
+        return _status(token, profile);
     }
     if (subPath == kRegister || subPath == kRenewal) {
-        return _status(token);
+        return _status(token, profile);
     }
     return WebAnswer::json(Value{{"error", "not found"}}, 404);
 }
 
-WebAnswer VerificationService::_start() {
+WebAnswer VerificationService::_start(AnswerProfile profile) {
     const QString token = newToken();
     sessions_.insert(token, Session{});
-    return WebAnswer::json(Value{{"redirect", _url(kLogin, token).toStdString()},
-                                 {"url_status", _url(kStatus, token).toStdString()}});
+    return document(Value{{"redirect", _url(kLogin, token).toStdString()},
+                          {"url_status", _url(kStatus, token).toStdString()}},
+                    profile);
 }
 
 WebAnswer VerificationService::_loginPage(const QString& token, const QString& error,
@@ -160,9 +177,12 @@ WebAnswer VerificationService::_donePage(const QString& token) const {
                   .arg(user.login.toHtmlEscaped())));
 }
 
-WebAnswer VerificationService::_status(const QString& token) const {
-    Value document{{"url_status", _url(kStatus, token).toStdString()}};
+WebAnswer VerificationService::_status(const QString& token, AnswerProfile profile) const {
     const Session& session = sessions_[token];
+    if (profile == AnswerProfile::strict) {
+        return _strictStatus(session, token);
+    }
+    Value document{{"url_status", _url(kStatus, token).toStdString()}};
     if (!session.user) {
         return WebAnswer::json(document);
     }
@@ -181,6 +201,33 @@ WebAnswer VerificationService::_status(const QString& token) const {
     document["url_renewal"] = _url(kRenewal, token).toStdString();
     document["url_logout"] = _url(kLogout, token).toStdString();
     return WebAnswer::json(document);
+}
+
+WebAnswer VerificationService::_strictStatus(const Session& session, const QString& token) const {
+    // The status address came with the first document and stays; what the
+    // client needs besides is the participant, and the one address that
+    // gets it a credential when none is pending.
+    Value status = Value::object();
+    if (session.user) {
+        const DemoUser& user = users_[*session.user];
+        bool numeric = false;
+        const qlonglong number = user.profileId.toLongLong(&numeric);
+        status["profile"] =
+            Value{{"id", numeric ? Value(number) : Value(user.profileId.toStdString())}};
+        status["participant_id"] = user.participantId.toStdString();
+        const bool pending = session.credential && participants_.credentialPending(
+                                                       user.participantId, *session.credential);
+        if (pending) {
+            status["credential"] = session.credential->toStdString();
+        }
+        if (!user.registered) {
+            status["participant_status"] = "unregistered";
+            status["url_register"] = _url(kRegister, token).toStdString();
+        } else if (!pending) {
+            status["url_renewal"] = _url(kRenewal, token).toStdString();
+        }
+    }
+    return document(status, AnswerProfile::strict);
 }
 
 void VerificationService::_issueCredential(Session& session) {

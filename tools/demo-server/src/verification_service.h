@@ -6,6 +6,7 @@
 // status requests share no cookies. After the login the status document
 // carries the participant id and a credential for the key submission.
 
+#include "answer_profile.h"
 #include "core/protocol/value.h"
 #include "demo_data.h"
 #include "participant_registry.h"
@@ -32,8 +33,11 @@ public:
 
     // One request below the service's address: `subPath` is "" for the
     // address itself, else "/login", "/status", ...
+    // Status documents are worded after `profile`: the strict one sends only
+    // the members the client needs, in another order and layout.
     [[nodiscard]] WebAnswer handle(const QByteArray& method, const QString& subPath,
-                                   const QUrlQuery& query, const QByteArray& body);
+                                   const QUrlQuery& query, const QByteArray& body,
+                                   AnswerProfile profile);
 
     [[nodiscard]] Value toJson() const;
     void fromJson(const Value& json);
@@ -44,12 +48,13 @@ private:
         std::optional<QString> credential;
     };
 
-    [[nodiscard]] WebAnswer _start();
+    [[nodiscard]] WebAnswer _start(AnswerProfile profile);
     [[nodiscard]] WebAnswer _loginPage(const QString& token, const QString& error,
                                        int status = 200) const;
     [[nodiscard]] WebAnswer _login(const QString& token, const QUrlQuery& form);
     [[nodiscard]] WebAnswer _donePage(const QString& token) const;
-    [[nodiscard]] WebAnswer _status(const QString& token) const;
+    [[nodiscard]] WebAnswer _status(const QString& token, AnswerProfile profile) const;
+    [[nodiscard]] WebAnswer _strictStatus(const Session& session, const QString& token) const;
     void _issueCredential(Session& session);
     [[nodiscard]] QString _url(const QString& subPath, const QString& token) const;
     [[nodiscard]] static QString _page(const QString& title, const QString& content);

@@ -5,9 +5,12 @@
 #include "core/crypt/primitives.h"
 #include "core/protocol/message_type/message_date.h"
 #include "core/protocol/s_utils.h"
+#include "strict_yaml.h"
 
 #include <QSet>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,10 +54,11 @@ QString VotingServer::name() const {
     return QUrl(setup_.baseUrl).authority() + u'/' + data_.path;
 }
 
-Value VotingServer::serverListEntry() const {
-    Value entry{{"name", name().toStdString()},
-                {"short_code", data_.shortCode.toStdString()},
-                {"description", data_.description.toStdString()}};
+Value VotingServer::serverListEntry(AnswerProfile profile) const {
+    Value entry{{"name", name().toStdString()}, {"short_code", data_.shortCode.toStdString()}};
+    if (profile == AnswerProfile::full) {
+        entry["description"] = data_.description.toStdString();
+    }
     if (verification_) {
         entry["key_manager"] = verification_->startUrl().toStdString();
     }
@@ -86,7 +90,7 @@ void VotingServer::_issueStartCodes() {
     }
 }
 
-OrRejection<Value> VotingServer::handle(const IncomingMessage& message) {
+OrRejection<Value> VotingServer::handle(const IncomingMessage& message, AnswerProfile profile) {
     const QString& type = message.type;
     if (signedOnly().contains(type) && !message.isSigned) {
         return Rejections::kSignatureRequired;
@@ -100,65 +104,72 @@ OrRejection<Value> VotingServer::handle(const IncomingMessage& message) {
         }
     }
     if (type == u"server-details-request") {
-        return _serverDetails();
+        return _serverDetails(profile);
     }
     if (type == u"group-list-request") {
-        return _groupList();
+        return _groupList(profile);
     }
     if (type == u"event-list-request") {
-        return _eventList(message);
+        return _eventList(message, profile);
     }
     if (type == u"event-details-request") {
-        return _eventDetails(message);
+        return _eventDetails(message, profile);
     }
     if (type == u"voting-list-request") {
-        return _votingList(message);
+        return _votingList(message, profile);
     }
     if (type == u"voting-details-request") {
-        return _votingDetails(message);
+        return _votingDetails(message, profile);
     }
     if (type == u"participant-details-request") {
-        return _participantDetails(message);
+        return _participantDetails(message, profile);
     }
     if (type == u"lot-request") {
-        return _lot(message);
+        return _lot(message, profile);
     }
     if (type == u"lot-code-request") {
-        return _lotCode(message);
+        return _lotCode(message, profile);
     }
     if (type == kKeySubmission) {
-        return _keySubmission(message);
+        return _keySubmission(message, profile);
     }
     if (type == u"ballot") {
-        return _ballot(message);
+        return _ballot(message, profile);
     }
     return Rejections::kUnknownMessageType;
 }
 
-OrRejection<Value> VotingServer::_serverDetails() const {
-    Value serverData{{"name", name().toStdString()}, {"community", data_.community.toStdString()}};
+OrRejection<Value> VotingServer::_serverDetails(AnswerProfile profile) const {
+    // A client reads the community and the verification service from the
+    // server data; only the latter decides anything.
+    Value serverData = Value::object();
+    if (profile == AnswerProfile::full) {
+        serverData =
+            Value{{"name", name().toStdString()}, {"community", data_.community.toStdString()}};
+    }
     if (verification_) {
         serverData["key_manager"] = verification_->startUrl().toStdString();
     }
     return Value{{"Message-Type", "server-details"},
                  {"Public-Key", setup_.keys.publicKeysConcat().toStdString()},
                  {"Server-Data", std::move(serverData)},
-                 {"Groups", _groups()}};
+                 {"Groups", _groups(profile)}};
 }
 
-OrRejection<Value> VotingServer::_groupList() const {
-    return Value{{"Message-Type", "group-list"}, {"Groups", _groups()}};
+OrRejection<Value> VotingServer::_groupList(AnswerProfile profile) const {
+    return Value{{"Message-Type", "group-list"}, {"Groups", _groups(profile)}};
 }
 
-Value VotingServer::_groups() const {
+Value VotingServer::_groups(AnswerProfile profile) const {
     Value groups = Value::array();
     for (const DemoGroup& group : data_.groups) {
-        groups.push_back(CatalogueMaps::groupMap(group));
+        groups.push_back(CatalogueMaps::groupMap(group, profile));
     }
     return groups;
 }
 
-OrRejection<Value> VotingServer::_eventList(const IncomingMessage& message) const {
+OrRejection<Value> VotingServer::_eventList(const IncomingMessage& message,
+                                            AnswerProfile profile) const {
     const QString groupId = textOf(message.map, "Group-Id");
     for (const DemoGroup& group : data_.groups) {
         if (group.id != groupId) {
@@ -170,8 +181,11 @@ OrRejection<Value> VotingServer::_eventList(const IncomingMessage& message) cons
                 CatalogueMaps::eventMap(event,
                                         {SUtils::mapValueBool(message.map, "Include-Voting-Count"),
                                          SUtils::mapValueBool(message.map, "Include-Open-Votings"),
-                                         _depositFlag(event.id, message.senderId)},
+                                         _depositFlag(event.id, message.senderId), profile},
                                         ballots_));
+        }
+        if (profile == AnswerProfile::strict) {
+            return Value{{"Message-Type", "event-list"}, {"Events", std::move(events)}};
         }
         return Value{{"Message-Type", "event-list"},
                      {"Group-Id", groupId.toStdString()},
@@ -180,19 +194,25 @@ OrRejection<Value> VotingServer::_eventList(const IncomingMessage& message) cons
     return Rejections::kUnknownGroup;
 }
 
-OrRejection<Value> VotingServer::_eventDetails(const IncomingMessage& message) const {
+OrRejection<Value> VotingServer::_eventDetails(const IncomingMessage& message,
+                                               AnswerProfile profile) const {
     const DemoEvent* event = _event(textOf(message.map, "Event-Id"));
     if (event == nullptr) {
         return Rejections::kUnknownEvent;
     }
+    const Value eventData = CatalogueMaps::eventMap(
+        *event, {true, false, _depositFlag(event->id, message.senderId), profile}, ballots_);
+    if (profile == AnswerProfile::strict) {
+        // The counts of the event data say what a client shows; the votings
+        // themselves come with the voting list.
+        return Value{{"Message-Type", "event-details"}, {"Event-Data", eventData}};
+    }
     Value votings = Value::array();
     for (const DemoVoting& voting : event->votings) {
-        votings.push_back(CatalogueMaps::votingMap(*event, voting, ballots_));
+        votings.push_back(CatalogueMaps::votingMap(*event, voting, ballots_, profile));
     }
     return Value{{"Message-Type", "event-details"},
-                 {"Event-Data",
-                  CatalogueMaps::eventMap(
-                      *event, {true, false, _depositFlag(event->id, message.senderId)}, ballots_)},
+                 {"Event-Data", eventData},
                  {"Participants",
                   {{"lots_created", lotCodes_.issuedCount(event->id)},
                    {"lots_redeemed", lotCodes_.redeemedCount(event->id)},
@@ -200,7 +220,8 @@ OrRejection<Value> VotingServer::_eventDetails(const IncomingMessage& message) c
                  {"Votings", std::move(votings)}};
 }
 
-OrRejection<Value> VotingServer::_votingList(const IncomingMessage& message) const {
+OrRejection<Value> VotingServer::_votingList(const IncomingMessage& message,
+                                             AnswerProfile profile) const {
     const DemoEvent* event = _event(textOf(message.map, "Event-Id"));
     if (event == nullptr) {
         return Rejections::kUnknownEvent;
@@ -209,15 +230,20 @@ OrRejection<Value> VotingServer::_votingList(const IncomingMessage& message) con
     Value votings = Value::array();
     for (const DemoVoting& voting : event->votings) {
         if (!knownStatus(status) || voting.status == status) {
-            votings.push_back(CatalogueMaps::votingMap(*event, voting, ballots_));
+            votings.push_back(CatalogueMaps::votingMap(*event, voting, ballots_, profile));
         }
+    }
+    if (profile == AnswerProfile::strict) {
+        std::reverse(votings.begin(), votings.end());
+        return Value{{"Message-Type", "voting-list"}, {"Votings", std::move(votings)}};
     }
     return Value{{"Message-Type", "voting-list"},
                  {"Event-Id", event->id.toStdString()},
                  {"Votings", std::move(votings)}};
 }
 
-OrRejection<Value> VotingServer::_votingDetails(const IncomingMessage& message) const {
+OrRejection<Value> VotingServer::_votingDetails(const IncomingMessage& message,
+                                                AnswerProfile profile) const {
     const DemoEvent* event = _event(textOf(message.map, "Event-Id"));
     if (event == nullptr) {
         return Rejections::kUnknownEvent;
@@ -226,19 +252,27 @@ OrRejection<Value> VotingServer::_votingDetails(const IncomingMessage& message) 
     if (voting == nullptr) {
         return Rejections::kUnknownVoting;
     }
+    if (profile == AnswerProfile::strict) {
+        return Value{{"Message-Type", "voting-details"},
+                     {"Voting-Data", {{"options", CatalogueMaps::optionList(*voting, profile)}}}};
+    }
     return Value{{"Message-Type", "voting-details"},
                  {"Event-Id", event->id.toStdString()},
-                 {"Voting-Data", CatalogueMaps::votingMap(*event, *voting, ballots_,
+                 {"Voting-Data", CatalogueMaps::votingMap(*event, *voting, ballots_, profile,
                                                           CatalogueMaps::Use::details)}};
 }
 
-OrRejection<Value> VotingServer::_participantDetails(const IncomingMessage& message) const {
+OrRejection<Value> VotingServer::_participantDetails(const IncomingMessage& message,
+                                                     AnswerProfile profile) const {
     const Participant* participant = participants_.find(textOf(message.map, "Participant-Id"));
     if (participant == nullptr) {
         return Rejections::kUnknownParticipant;
     }
-    Value data{{"participant_id", participant->id.toStdString()}};
-    if (!participant->eventId.isEmpty()) {
+    Value data = Value::object();
+    if (profile == AnswerProfile::full) {
+        data["participant_id"] = participant->id.toStdString();
+    }
+    if (!participant->eventId.isEmpty() && profile == AnswerProfile::full) {
         data["event_id"] = participant->eventId.toStdString();
     }
     if (participant->publicKey) {
@@ -247,7 +281,7 @@ OrRejection<Value> VotingServer::_participantDetails(const IncomingMessage& mess
     return Value{{"Message-Type", "participant-details"}, {"Participant-Data", std::move(data)}};
 }
 
-OrRejection<Value> VotingServer::_lot(const IncomingMessage& message) {
+OrRejection<Value> VotingServer::_lot(const IncomingMessage& message, AnswerProfile profile) {
     const DemoEvent* event = _event(textOf(message.map, "Event-Id"));
     if (event == nullptr) {
         return Rejections::kUnknownEvent;
@@ -265,19 +299,28 @@ OrRejection<Value> VotingServer::_lot(const IncomingMessage& message) {
     setup_.changed();
     // Plain scalars: the client reads the credential as text by putting a
     // letter in front of it, which a quoted value would not survive.
-    const QString content = QStringLiteral("participant_id: ") + issued.participantId +
-                            QStringLiteral("\ncredential: ") + issued.credential;
+    const QString content =
+        profile == AnswerProfile::strict
+            ? StrictYaml::write(Value{{"credential", issued.credential.toStdString()},
+                                      {"participant_id", issued.participantId.toStdString()}},
+                                true)
+            : QStringLiteral("participant_id: ") + issued.participantId +
+                  QStringLiteral("\ncredential: ") + issued.credential;
     Result<QString> encrypted =
         MyAesCrypt::encryptMessage(setup_.keys.x, content, message.senderKeys->x);
     if (!encrypted) {
         return Rejections::kUndecryptable;
+    }
+    if (profile == AnswerProfile::strict) {
+        return Value{{"Message-Type", "lot"}, {"Lot-Content~", encrypted->toStdString()}};
     }
     return Value{{"Message-Type", "lot"},
                  {"Event-Id", event->id.toStdString()},
                  {"Lot-Content~", encrypted->toStdString()}};
 }
 
-OrRejection<Value> VotingServer::_lotCode(const IncomingMessage& message) const {
+OrRejection<Value> VotingServer::_lotCode(const IncomingMessage& message,
+                                          AnswerProfile profile) const {
     const Participant* participant = participants_.find(*message.senderId);
     if (participant == nullptr || !participant->eventId.isEmpty() || !participant->publicKey) {
         return Rejections::kUnknownParticipant;
@@ -296,6 +339,14 @@ OrRejection<Value> VotingServer::_lotCode(const IncomingMessage& message) const 
         if (!encrypted) {
             return Rejections::kUndecryptable;
         }
+        if (profile == AnswerProfile::strict) {
+            // Without a date the client takes the time of its request.
+            return Value{
+                {"Message-Type", "lot-code"},
+                {"Lot-Code~", encrypted->toStdString()},
+                {"Original-Sender", "organiser-" + data_.path.toStdString()},
+                {"Original-Public-Key", setup_.organiserKeys.publicKeysConcat().toStdString()}};
+        }
         return Value{{"Message-Type", "lot-code"},
                      {"Event-Id", event->id.toStdString()},
                      {"Lot-Code~", encrypted->toStdString()},
@@ -306,7 +357,8 @@ OrRejection<Value> VotingServer::_lotCode(const IncomingMessage& message) const 
     return Rejections::kNoDeposit;
 }
 
-OrRejection<Value> VotingServer::_keySubmission(const IncomingMessage& message) {
+OrRejection<Value> VotingServer::_keySubmission(const IncomingMessage& message,
+                                                AnswerProfile profile) {
     OrRejection<QString> credential = _decrypt(message, "Credential~");
     if (const auto* rejection = std::get_if<Rejection>(&credential)) {
         return *rejection;
@@ -327,6 +379,9 @@ OrRejection<Value> VotingServer::_keySubmission(const IncomingMessage& message) 
         return *refused;
     }
     setup_.changed();
+    if (profile == AnswerProfile::strict) {
+        return Value{{"Message-Type", "key-submission-receipt"}};
+    }
     Value answer{{"Message-Type", "key-submission-receipt"},
                  {"Participant-Id", message.senderId->toStdString()}};
     if (!eventId.isEmpty()) {
@@ -335,7 +390,7 @@ OrRejection<Value> VotingServer::_keySubmission(const IncomingMessage& message) 
     return answer;
 }
 
-OrRejection<Value> VotingServer::_ballot(const IncomingMessage& message) {
+OrRejection<Value> VotingServer::_ballot(const IncomingMessage& message, AnswerProfile profile) {
     const DemoEvent* event = _event(textOf(message.map, "Event-Id"));
     if (event == nullptr) {
         return Rejections::kUnknownEvent;
@@ -363,6 +418,9 @@ OrRejection<Value> VotingServer::_ballot(const IncomingMessage& message) {
     }
     const bool replaced = ballots_.store(std::move(ballot));
     setup_.changed();
+    if (profile == AnswerProfile::strict) {
+        return Value{{"Message-Type", "ballot-receipt"}};
+    }
     return Value{{"Message-Type", "ballot-receipt"},
                  {"Event-Id", event->id.toStdString()},
                  {"Voting-Id", voting->id.toStdString()},

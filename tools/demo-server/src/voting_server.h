@@ -5,6 +5,7 @@
 // answers every request message with the answer map or a rejection; the
 // envelope around both is the dispatcher's business.
 
+#include "answer_profile.h"
 #include "ballot_box.h"
 #include "core/protocol/value.h"
 #include "demo_data.h"
@@ -53,11 +54,12 @@ public:
     [[nodiscard]] QString name() const;
     [[nodiscard]] QString url() const { return setup_.baseUrl + u'/' + data_.path; }
     [[nodiscard]] const KeyPairEd& signingKey() const { return setup_.keys.ed; }
-    [[nodiscard]] Value serverListEntry() const;
+    [[nodiscard]] Value serverListEntry(AnswerProfile profile) const;
     [[nodiscard]] VerificationService* verification() { return verification_.get(); }
     [[nodiscard]] const QList<EventCodes>& readyCodes() const { return readyCodes_; }
 
-    [[nodiscard]] OrRejection<Value> handle(const IncomingMessage& message);
+    // The answer in the words of `profile`.
+    [[nodiscard]] OrRejection<Value> handle(const IncomingMessage& message, AnswerProfile profile);
 
     // For the admin interface of tests.
     [[nodiscard]] Value ballotsJson() const { return ballots_.toJson(); }
@@ -80,19 +82,26 @@ private:
         bool wrongKey = false;
     };
 
-    [[nodiscard]] OrRejection<Value> _serverDetails() const;
-    [[nodiscard]] OrRejection<Value> _groupList() const;
-    [[nodiscard]] OrRejection<Value> _eventList(const IncomingMessage& message) const;
-    [[nodiscard]] OrRejection<Value> _eventDetails(const IncomingMessage& message) const;
-    [[nodiscard]] OrRejection<Value> _votingList(const IncomingMessage& message) const;
-    [[nodiscard]] OrRejection<Value> _votingDetails(const IncomingMessage& message) const;
-    [[nodiscard]] OrRejection<Value> _participantDetails(const IncomingMessage& message) const;
-    [[nodiscard]] OrRejection<Value> _lot(const IncomingMessage& message);
-    [[nodiscard]] OrRejection<Value> _lotCode(const IncomingMessage& message) const;
-    [[nodiscard]] OrRejection<Value> _keySubmission(const IncomingMessage& message);
-    [[nodiscard]] OrRejection<Value> _ballot(const IncomingMessage& message);
+    [[nodiscard]] OrRejection<Value> _serverDetails(AnswerProfile profile) const;
+    [[nodiscard]] OrRejection<Value> _groupList(AnswerProfile profile) const;
+    [[nodiscard]] OrRejection<Value> _eventList(const IncomingMessage& message,
+                                                AnswerProfile profile) const;
+    [[nodiscard]] OrRejection<Value> _eventDetails(const IncomingMessage& message,
+                                                   AnswerProfile profile) const;
+    [[nodiscard]] OrRejection<Value> _votingList(const IncomingMessage& message,
+                                                 AnswerProfile profile) const;
+    [[nodiscard]] OrRejection<Value> _votingDetails(const IncomingMessage& message,
+                                                    AnswerProfile profile) const;
+    [[nodiscard]] OrRejection<Value> _participantDetails(const IncomingMessage& message,
+                                                         AnswerProfile profile) const;
+    [[nodiscard]] OrRejection<Value> _lot(const IncomingMessage& message, AnswerProfile profile);
+    [[nodiscard]] OrRejection<Value> _lotCode(const IncomingMessage& message,
+                                              AnswerProfile profile) const;
+    [[nodiscard]] OrRejection<Value> _keySubmission(const IncomingMessage& message,
+                                                    AnswerProfile profile);
+    [[nodiscard]] OrRejection<Value> _ballot(const IncomingMessage& message, AnswerProfile profile);
 
-    [[nodiscard]] Value _groups() const;
+    [[nodiscard]] Value _groups(AnswerProfile profile) const;
     // An event by its id, or by "#" and the part of its id after the group.
     [[nodiscard]] DemoEvent* _event(const QString& reference);
     [[nodiscard]] const DemoEvent* _event(const QString& reference) const;
