@@ -215,7 +215,7 @@ TEST_P(VoterScreens, FromTheEventListThroughEveryBallotToTheResults) {
         EXPECT_TRUE(list.isVoted(*voting));
         ASSERT_EQ(screen->receipts.size(), 1u);
         EXPECT_EQ(screen->acceptedLines().size(), 1);
-        EXPECT_TRUE(screen->receipts.front().verify()) << "the receipt of the answer";
+        EXPECT_TRUE(screen->receipts.front().verify().valid()) << "the receipt of the answer";
     }
 
     // The results of the finished votings, as the results screen reads them.

@@ -239,7 +239,7 @@ TEST_F(ReceiptScreens, StrictServerListsTheVotingWithoutOptions) {
     const std::vector<BallotReceipt> receipts = AcceptedBallots::ofCurrentProfile().all();
     ASSERT_EQ(receipts.size(), 1u);
     EXPECT_EQ(acceptedLineOf(laneRow(list)), AcceptedBallots::acceptedLine(receipts[0].acceptedAt));
-    EXPECT_TRUE(receipts[0].verify());
+    EXPECT_TRUE(receipts[0].verify().valid());
 
     ballot = openBallot(list);
     ASSERT_NE(ballot, nullptr);
@@ -254,8 +254,11 @@ TEST_F(ReceiptScreens, StrictServerListsTheVotingWithoutOptions) {
             return dialog != nullptr && dialog->isVisible();
         },
         kWait));
-    EXPECT_TRUE(dialog->signatureValid());
-    EXPECT_EQ(dialog->verdictLabel()->text(), QStringLiteral("Signatur des Servers gültig"));
+    // The strict answer is its message type alone: valid, naming nothing.
+    EXPECT_TRUE(dialog->verdict().valid());
+    EXPECT_EQ(dialog->verdictLabel()->text(),
+              QStringLiteral("Signatur des Servers gültig\nSignatur des Stimmzettels gültig\n"
+                             "Die Antwort nennt die Abstimmung nicht"));
     QTest::keyClick(dialog, Qt::Key_Escape);
 }
 
