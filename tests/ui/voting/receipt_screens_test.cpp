@@ -103,6 +103,20 @@ protected:
         settle();
     }
 
+    // The ballot's receipt dialog, opened with its button; null when none shows.
+    static ReceiptDialog* openReceipt(VotingPage* ballot) {
+        ballot->body()->ensureWidgetVisible(ballot->receiptButton());
+        QTest::mouseClick(ballot->receiptButton(), Qt::LeftButton);
+        ReceiptDialog* dialog = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                dialog = ballot->findChild<ReceiptDialog*>();
+                return dialog != nullptr && dialog->isVisible();
+            },
+            kWait);
+        return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
+    }
+
     std::shared_ptr<ApiServer> beta;
     std::shared_ptr<VotingEvent> budget;
     std::shared_ptr<Account> account;
@@ -146,15 +160,8 @@ TEST_F(ReceiptScreens, AcceptedLinesCardAndDialog) {
 
     // The receipt of the newest ballot, checked against the profile's server key.
     ASSERT_EQ(ballot->receiptButton()->text(), QStringLiteral("Quittung"));
-    ballot->body()->ensureWidgetVisible(ballot->receiptButton());
-    QTest::mouseClick(ballot->receiptButton(), Qt::LeftButton);
-    ReceiptDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            dialog = ballot->findChild<ReceiptDialog*>();
-            return dialog != nullptr && dialog->isVisible();
-        },
-        kWait));
+    ReceiptDialog* dialog = openReceipt(ballot);
+    ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->verdict().valid());
     EXPECT_EQ(dialog->verdictLabel()->text(),
               QStringLiteral("Signatur des Servers gültig\nSignatur des Stimmzettels gültig\n"
@@ -245,15 +252,8 @@ TEST_F(ReceiptScreens, StrictServerListsTheVotingWithoutOptions) {
     ASSERT_NE(ballot, nullptr);
     EXPECT_EQ(ballot->receiptLines()->text(),
               AcceptedBallots::acceptedLine(receipts[0].acceptedAt));
-    ballot->body()->ensureWidgetVisible(ballot->receiptButton());
-    QTest::mouseClick(ballot->receiptButton(), Qt::LeftButton);
-    ReceiptDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            dialog = ballot->findChild<ReceiptDialog*>();
-            return dialog != nullptr && dialog->isVisible();
-        },
-        kWait));
+    ReceiptDialog* dialog = openReceipt(ballot);
+    ASSERT_NE(dialog, nullptr);
     // The strict answer is its message type alone: valid, naming nothing.
     EXPECT_TRUE(dialog->verdict().valid());
     EXPECT_EQ(dialog->verdictLabel()->text(),
