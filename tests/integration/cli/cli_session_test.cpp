@@ -291,8 +291,9 @@ TEST_P(CliScriptedSession, FromAnEmptyDataFolder) {
     // A receipt for every accepted ballot (the replaced one included), each
     // valid, and valid again when checked offline from its exported file.
     const CliRun receipts = cliOk({QStringLiteral("--json"), QStringLiteral("receipts")});
-    ASSERT_EQ(receipts.json()["receipts"].size(), 10u) << receipts.out.toStdString();
-    for (const Value& receipt : receipts.json()["receipts"]) {
+    const Value receiptList = receipts.json()["receipts"];
+    ASSERT_EQ(receiptList.size(), 10u) << receipts.out.toStdString();
+    for (const Value& receipt : receiptList) {
         EXPECT_TRUE(receipt.value("valid", false)) << receipt.dump();
     }
     const QString receiptDir = dataDir_.filePath(QStringLiteral("quittungen"));
