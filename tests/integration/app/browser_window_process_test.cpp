@@ -195,14 +195,17 @@ TEST(BrowserProgram, TheWindowFitsTheScreenAndCarriesTheIcon) {
     EXPECT_LE(size[0].toInt(), 1280) << shown.second.toStdString();
     EXPECT_LE(size[1].toInt(), 1024) << shown.second.toStdString();
 
-    QProcess icon;
-    icon.setProcessEnvironment(environment);
-    icon.start(QStringLiteral("xprop"),
-               {QStringLiteral("-id"), shown.first, QStringLiteral("_NET_WM_ICON")});
-    icon.waitForFinished(5000);
-    const QString iconProperty = QString::fromLocal8Bit(icon.readAllStandardOutput());
-    EXPECT_TRUE(iconProperty.startsWith(QStringLiteral("_NET_WM_ICON(CARDINAL) = ")))
-        << iconProperty.left(200).toStdString();
+    // The icon may be set a moment after the window appears.
+    QString iconProperty;
+    EXPECT_TRUE(waitUntil([&] {
+        QProcess icon;
+        icon.setProcessEnvironment(environment);
+        icon.start(QStringLiteral("xprop"),
+                   {QStringLiteral("-id"), shown.first, QStringLiteral("_NET_WM_ICON")});
+        icon.waitForFinished(5000);
+        iconProperty = QString::fromLocal8Bit(icon.readAllStandardOutput());
+        return iconProperty.startsWith(QStringLiteral("_NET_WM_ICON(CARDINAL) = "));
+    })) << iconProperty.left(200).toStdString();
 
     browser.terminate();
     EXPECT_TRUE(browser.waitForFinished(10000));
