@@ -17,6 +17,11 @@ constexpr quint32 kGreen = 0xFF4CAF50;
 constexpr quint32 kBlack54 = 0x8A000000;
 constexpr quint32 kBlack45 = 0x73000000;
 
+// Comment acceptance 2 (a comment per option) and 3 (per option and on the voting).
+bool optionsTakeComments(const std::optional<CommentRules>& rules) {
+    return rules && (rules->acceptance == 2 || rules->acceptance == 3);
+}
+
 }  // namespace
 
 Result<std::shared_ptr<Voting>> Voting::fromMap(const Value& map) {
@@ -107,7 +112,7 @@ void Voting::_initComments() {
     if (acceptance == 1 || acceptance == 3) {
         _addVotingCommentToEvent();
     }
-    if (acceptance == 2 || acceptance == 3) {
+    if (optionsTakeComments(commentRules)) {
         _addVotingCommentToOptions();
     }
 }
@@ -127,7 +132,7 @@ void Voting::_addVotingCommentToOptions() {
 
 void Voting::takeFetchedOptions(std::vector<std::shared_ptr<VotingOption>> fetched) {
     options = std::move(fetched);
-    if (commentRules && (commentRules->acceptance == 2 || commentRules->acceptance == 3)) {
+    if (optionsTakeComments(commentRules)) {
         _addVotingCommentToOptions();
     }
 }
