@@ -108,13 +108,13 @@ protected:
         ballot->body()->ensureWidgetVisible(ballot->receiptButton());
         QTest::mouseClick(ballot->receiptButton(), Qt::LeftButton);
         ReceiptDialog* dialog = nullptr;
-        QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 dialog = ballot->findChild<ReceiptDialog*>();
                 return dialog != nullptr && dialog->isVisible();
             },
             kWait);
-        return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
+        return shown ? dialog : nullptr;
     }
 
     std::shared_ptr<ApiServer> beta;
