@@ -7,6 +7,7 @@
 #include "core/utils/termination_signals.h"
 #include "ui/shell/accessible_widgets.h"
 #include "ui/shell/client_start.h"
+#include "ui/shell/keyboard_activation.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/theme.h"
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
 
     Theme::apply(app);
     AccessibleWidgets::install();
+    KeyboardActivation::install();
     installToolkitTranslation(app);
 
     std::unique_ptr<MainWindow> window;

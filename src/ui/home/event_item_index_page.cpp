@@ -107,7 +107,14 @@ QWidget* buildRow(const EventObj& entry, IndexController* index, ReadMoreText** 
         layout->addWidget(icon, 0, Qt::AlignVCenter);
     }
     layout->addLayout(texts, 1);
-    layout->addWidget(counts(entry), 0, Qt::AlignTop);
+    QWidget* votingCounts = counts(entry);
+    layout->addWidget(votingCounts, 0, Qt::AlignTop);
+    // Read out after the event's name: how many votings are new and finished.
+    QStringList countTexts;
+    for (const QLabel* line : votingCounts->findChildren<QLabel*>()) {
+        countTexts << line->text();
+    }
+    row->setAccessibleDescription(countTexts.join(QStringLiteral(", ")));
     return row;
 }
 

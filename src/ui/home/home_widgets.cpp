@@ -49,9 +49,14 @@ QWidget* HomeWidgets::buttonCard(const QString& objectName, const QString& title
     if (enabled) {
         QObject::connect(button, &QPushButton::clicked, button, [action] { action(); });
     }
+    // One stop for the keyboard and assistive tools: the button, which says
+    // what the card says; the card acts on a click only.
+    button->setAccessibleName(title);
+    button->setAccessibleDescription(text);
     auto* card =
         new CardWidget({.titleRow = CardWidget::listTileTitle(nullptr, title, subtitle, button),
                         .onTap = std::move(action)});
+    card->setFocusPolicy(Qt::NoFocus);
     card->setObjectName(objectName);
     card->setEnabled(enabled);
     return card;

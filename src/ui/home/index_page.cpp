@@ -278,9 +278,11 @@ void IndexPage::redraw() {
     const bool codeCardAppears = unlocked && codeCard_->isHidden();
     codeCard_->setVisible(unlocked);
     // The code field is where the unlocked home screen is used first.
-    setFocusProxy(unlocked ? codeCard_->field()->editor() : nullptr);
-    if (codeCardAppears && !isAncestorOf(QApplication::focusWidget())) {
-        setFocus(Qt::OtherFocusReason);
+    setInitialFocus(unlocked ? codeCard_->field()->editor() : nullptr);
+    // Also when the screen had put the focus elsewhere while it loaded, or
+    // the screen it replaced took the focus along.
+    if (codeCardAppears && isVisible()) {
+        codeCard_->field()->editor()->setFocus(Qt::OtherFocusReason);
     }
     const FocusKeeper focus(this);
     if (unlocked) {

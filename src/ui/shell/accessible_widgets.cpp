@@ -4,6 +4,7 @@
 #include "ui/voting/vote_controls/voting_icon_widget.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/error_message_snack_bar.h"
+#include "ui/widgets/heading.h"
 #include "ui/widgets/read_more_text.h"
 #include "ui/widgets/tappable_widget.h"
 
@@ -98,15 +99,35 @@ public:
     }
 };
 
+// A section title: a heading named by its text.
+class HeadingInterface : public QAccessibleWidget {
+public:
+    explicit HeadingInterface(HeadingLabel* label)
+        : QAccessibleWidget(label, QAccessible::Heading) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            return static_cast<QLabel*>(widget())->text().simplified();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* describe(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr) {
         return nullptr;
     }
+    if (className == QLatin1String("HeadingLabel")) {
+        return new HeadingInterface(static_cast<HeadingLabel*>(widget));
+    }
     if (className == QLatin1String("TappableWidget")) {
         auto* tappable = static_cast<TappableWidget*>(widget);
-        // Without an action it is only a frame around what it shows.
-        return tappable->isTappable() ? new TappableInterface(tappable) : nullptr;
+        // Without an action, or with a button of its own for it, it is only
+        // a frame around what it shows.
+        return tappable->isTappable() && tappable->focusPolicy() != Qt::NoFocus
+                   ? new TappableInterface(tappable)
+                   : nullptr;
     }
     if (className == QLatin1String("ServerListTile")) {
         return new TappableInterface(static_cast<ServerListTile*>(widget));
@@ -121,7 +142,9 @@ QAccessibleInterface* describe(const QString& className, QObject* object) {
         return new ReadMoreInterface(static_cast<ReadMoreText*>(widget));
     }
     if (className == QLatin1String("ErrorMessageSnackBar")) {
-        return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+        // Screen readers speak a notification as it comes up; an alert
+        // message that only appears they leave unspoken.
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     }
     if (className == QLatin1String("BusyIndicator")) {
         return new QAccessibleWidget(widget, QAccessible::ProgressBar);

@@ -208,7 +208,7 @@ void Navigator::_showTop() {
         stack_->setCurrentWidget(page);
         const std::shared_ptr<FocusKeeper>& before = entries_.back().focus;
         if (!before || !before->restore()) {
-            page->setFocus(Qt::OtherFocusReason);
+            page->takeFocus();
         }
     }
     Q_EMIT topChanged();

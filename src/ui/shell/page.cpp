@@ -2,6 +2,9 @@
 
 #include "ui/widgets/my_app_bar.h"
 
+#include <QAbstractScrollArea>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,6 +21,58 @@ void Page::showEvent(QShowEvent* event) {
     }
     shown_ = true;
     QTimer::singleShot(0, this, [this] { onFirstFrame(); });
+}
+
+void Page::takeFocus() {
+    if (initialFocus_ && initialFocus_->isEnabled() && initialFocus_->isVisibleTo(this)) {
+        initialFocus_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* inTitleBar = nullptr;
+    for (QWidget* each = nextInFocusChain(); each != this; each = each->nextInFocusChain()) {
+        const bool stop = isAncestorOf(each) && (each->focusPolicy() & Qt::TabFocus) != 0 &&
+                          each->isEnabled() && each->isVisibleTo(this);
+        if (!stop) {
+            continue;
+        }
+        if (appBar_ == nullptr || !appBar_->isAncestorOf(each)) {
+            each->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        if (inTitleBar == nullptr) {
+            inTitleBar = each;
+        }
+    }
+    if (inTitleBar != nullptr) {
+        inTitleBar->setFocus(Qt::TabFocusReason);
+    } else {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void Page::keyPressEvent(QKeyEvent* event) {
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    if (event->matches(QKeySequence::MoveToNextPage)) {
+        action = QAbstractSlider::SliderPageStepAdd;
+    } else if (event->matches(QKeySequence::MoveToPreviousPage)) {
+        action = QAbstractSlider::SliderPageStepSub;
+    } else if (event->matches(QKeySequence::MoveToStartOfDocument)) {
+        action = QAbstractSlider::SliderToMinimum;
+    } else if (event->matches(QKeySequence::MoveToEndOfDocument)) {
+        action = QAbstractSlider::SliderToMaximum;
+    }
+    QAbstractScrollArea* body = nullptr;
+    for (auto* area : findChildren<QAbstractScrollArea*>()) {
+        if (area->isVisible() && area->verticalScrollBar()->maximum() > 0) {
+            body = area;
+            break;
+        }
+    }
+    if (action == QAbstractSlider::SliderNoAction || body == nullptr) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    body->verticalScrollBar()->triggerAction(action);
 }
 
 QVBoxLayout* Page::setUpFrame(const TitleBar& titleBar, QWidget* body, QWidget* host) {

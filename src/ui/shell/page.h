@@ -4,6 +4,7 @@
 // close goes through the navigator (Interaction::pop).
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -25,11 +26,22 @@ public:
     // The title bar, whose back button the navigator shows on pushed pages.
     [[nodiscard]] MyAppBar* appBar() const { return appBar_; }
 
+    // Where the focus goes when the page comes up: the control it is used
+    // by first (setInitialFocus), else its first control below the title bar
+    // in Tab order, else the first one of the title bar.
+    void takeFocus();
+    // Not a focus proxy: a page with one is a Tab stop of its own that sends
+    // the focus back to the proxy, which traps Tab between it and the title bar.
+    void setInitialFocus(QWidget* control) { initialFocus_ = control; }
+
 protected:
     // Runs once, after the page's first frame: where pages start the
     // requests that fill them, so that their busy cover is seen.
     virtual void onFirstFrame() {}
     void showEvent(QShowEvent* event) override;
+    // Page Up/Down and Ctrl+Home/End that no control took scroll the body,
+    // also while the focus is in the title bar or nowhere.
+    void keyPressEvent(QKeyEvent* event) override;
 
     // What a page's title bar shows: the title, the actions at its trailing
     // edge and, on the start screen, the logo in place of the back button.
@@ -51,5 +63,6 @@ protected:
 
 private:
     MyAppBar* appBar_ = nullptr;
+    QPointer<QWidget> initialFocus_;
     bool shown_ = false;
 };

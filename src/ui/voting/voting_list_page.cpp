@@ -12,6 +12,7 @@
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/tab_order.h"
 #include "ui/widgets/tappable_widget.h"
+#include "ui/widgets/heading.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
@@ -45,8 +46,7 @@ QLabel* iconLabel(const QIcon& icon, const QString& name) {
     return label;
 }
 
-QLabel* textLabel(const QString& text, int size, bool bold, QRgb color) {
-    auto* label = new QLabel(text);
+QLabel* styled(QLabel* label, int size, bool bold, QRgb color) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(Theme::font(size, bold));
@@ -54,8 +54,13 @@ QLabel* textLabel(const QString& text, int size, bool bold, QRgb color) {
     return label;
 }
 
+QLabel* textLabel(const QString& text, int size, bool bold, QRgb color) {
+    return styled(new QLabel(text), size, bold, color);
+}
+
 QLabel* headline(const QString& text, bool bold, const QString& name) {
-    QLabel* label = textLabel(text, qRound(Theme::bodySize * kHeadlineScale), bold, Theme::black87);
+    QLabel* label = styled(new HeadingLabel(text), qRound(Theme::bodySize * kHeadlineScale), bold,
+                           Theme::black87);
     QFont font = label->font();
     font.setUnderline(true);
     label->setFont(font);

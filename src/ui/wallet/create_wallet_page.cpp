@@ -67,7 +67,7 @@ CreateWalletPage::CreateWalletPage(QWidget* parent) : Page(parent) {
     connect(controller_.get(), &CreateWalletController::changed, this, &CreateWalletPage::_redraw);
     controller_->initController();
     _redraw();
-    setFocusProxy(name_->editor());
+    setInitialFocus(name_->editor());
 }
 
 CreateWalletController* CreateWalletPage::controller() const {
@@ -127,6 +127,7 @@ QWidget* CreateWalletPage::_fieldsCard() {
 
 QWidget* CreateWalletPage::_createdCard() {
     auto* understood = new ButtonMain(QStringLiteral("Verstanden"));
+    understood_ = understood;
     understood->setObjectName(QStringLiteral("understoodButton"));
     understood->setAction([this] {
         if (controller_) {
@@ -164,6 +165,7 @@ void CreateWalletPage::_redraw() {
     const CreateWalletController& state = *controller_;
     appBar()->setTitle(state.created ? QStringLiteral("Benutzerprofil eingerichtet")
                                      : QStringLiteral("Benutzerprofil einrichten"));
+    const bool createdNow = state.created && createdCard_->isHidden();
     introCard_->setVisible(!state.created);
     fieldsCard_->setVisible(!state.created);
     createdCard_->setVisible(state.created);
@@ -192,6 +194,11 @@ void CreateWalletPage::_redraw() {
                   "Möglichkeit, das Benutzerprofil wiederherzustellen. Der Zugriff auf bereits "
                   "eingelöste Teilnahmecodes und die Teilnahme an den betreffenden Abstimmungen "
                   "ist dann nicht mehr möglich."));
+    // The confirmation is read out with the button that takes the focus.
+    understood_->setAccessibleDescription(createdText_->text());
+    if (createdNow) {
+        understood_->setFocus(Qt::OtherFocusReason);
+    }
     fatalError_->setVisible(state.fatalError);
     fatalError_->setText(QStringLiteral("Fatal Error: Can not create keys\n\n") +
                          state.fatalErrorDetail);

@@ -37,5 +37,6 @@ private:
     TextFieldWidget* repeat_ = nullptr;
     QLabel* fatalError_ = nullptr;
     QLabel* createdText_ = nullptr;
+    QWidget* understood_ = nullptr;
     ButtonMain* finish_ = nullptr;
 };

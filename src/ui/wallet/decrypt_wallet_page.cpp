@@ -62,7 +62,7 @@ DecryptWalletPage::DecryptWalletPage(std::shared_ptr<Wallet> wallet, QWidget* pa
             &DecryptWalletPage::_redraw);
     controller_->initController(std::move(wallet));
     password_->setText(QString());
-    setFocusProxy(password_->editor());
+    setInitialFocus(password_->editor());
 }
 
 DecryptWalletController* DecryptWalletPage::controller() const {

@@ -1,6 +1,7 @@
 #include "ui/widgets/card_widget.h"
 
 #include "ui/widgets/field_box_max_width.h"
+#include "ui/widgets/heading.h"
 #include "ui/widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -96,7 +97,7 @@ QWidget* CardWidget::listTileTitle(QWidget* leading, const QString& title, QWidg
 }
 
 QLabel* CardWidget::titleStyled(const QString& title) {
-    auto* label = new QLabel(title);
+    auto* label = new HeadingLabel(title);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);

@@ -7,6 +7,7 @@
 #include "ui/widgets/theme.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +29,7 @@ constexpr double kMaxShare = 0.4;
 }  // namespace
 
 ErrorMessageSnackBar::ErrorMessageSnackBar(QWidget* screen, std::chrono::milliseconds duration)
-    : QFrame(screen), screen_(screen) {
+    : QFrame(screen), screen_(screen), duration_(duration) {
     setObjectName(QStringLiteral("ErrorMessageSnackBar"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -79,8 +80,7 @@ ErrorMessageSnackBar::ErrorMessageSnackBar(QWidget* screen, std::chrono::millise
     layout->addWidget(scroll_);
 
     hideTimer_.setSingleShot(true);
-    hideTimer_.setInterval(duration);
-    connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+    connect(&hideTimer_, &QTimer::timeout, this, &ErrorMessageSnackBar::hideUnlessInUse);
 
     screen_->installEventFilter(this);
     hide();
@@ -131,11 +131,21 @@ void ErrorMessageSnackBar::showStep() {
     place();
     show();
     raise();
-    hideTimer_.start();
-    // Screen readers read the message out when it comes up.
+    hideTimer_.start(duration_ + readingTimePerCharacter * text->size());
+    // Screen readers read a notification out when it comes up (the show
+    // event above); the alert event is for those that wait for one.
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
     Q_EMIT barShown();
+}
+
+void ErrorMessageSnackBar::hideUnlessInUse() {
+    if (underMouse() || isAncestorOf(QApplication::focusWidget())) {
+        // Looked at again once the user has left it.
+        hideTimer_.start(duration_);
+        return;
+    }
+    hide();
 }
 
 QString ErrorMessageSnackBar::message() const {

@@ -3,7 +3,9 @@
 // error in red, a close icon and a button that copies the error to the
 // clipboard. It takes no place in the screen's layout. The screen hands it
 // its current error on every redraw; the bar shows each failed answer once
-// (per response id), after the redraw, for a limited time.
+// (per response id), after the redraw, for a limited time: at least its
+// duration plus the time to read the message, and never goes while the
+// focus or the mouse is on it. Assistive tools hear it as a notification.
 
 #include "controllers/controller_lease.h"
 #include "core/objects/error_message.h"
@@ -25,9 +27,12 @@ class QToolButton;
 class ErrorMessageSnackBar : public QFrame {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds defaultDuration{10000};
+    static constexpr std::chrono::milliseconds defaultDuration{20000};
+    // Added to the duration for each character of the message.
+    static constexpr std::chrono::milliseconds readingTimePerCharacter{60};
 
-    // `screen` is the widget at whose bottom the bar appears.
+    // `screen` is the widget at whose bottom the bar appears; `duration` is
+    // the least time it stays.
     explicit ErrorMessageSnackBar(QWidget* screen,
                                   std::chrono::milliseconds duration = defaultDuration);
     ~ErrorMessageSnackBar() override;
@@ -52,6 +57,7 @@ protected:
 
 private:
     void showStep();
+    void hideUnlessInUse();
     void copyToClipboard();
     void closeBar();
     void place();
@@ -60,6 +66,7 @@ private:
     [[nodiscard]] ErrorMessageSnackBarController* controller();
 
     ControllerLease<ErrorMessageSnackBarController> controller_;
+    std::chrono::milliseconds duration_;
     QTimer hideTimer_;
     QScrollArea* scroll_ = nullptr;
     QLabel* message_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/widgets/my_app_bar.h"
 
 #include "ui/widgets/icons.h"
+#include "ui/widgets/heading.h"
 #include "ui/widgets/theme.h"
 
 #include <QFile>
@@ -69,7 +70,7 @@ MyAppBar::MyAppBar(bool isStartPage, QWidget* parent)
 MyAppBar::MyAppBar(const QString& title, const QList<QWidget*>& actions, bool isStartPage,
                    QWidget* parent)
     : MyAppBar(isStartPage, parent) {
-    titleLabel_ = new QLabel(title);
+    titleLabel_ = new HeadingLabel(title);
     titleLabel_->setFont(Theme::font(Theme::titleSize));
     titleLabel_->setTextFormat(Qt::PlainText);
     addTitle(titleLabel_, actions);

@@ -12,6 +12,8 @@ constexpr int kSpacing = 6;
 
 ScrollBody::ScrollBody(const QList<QWidget*>& children, QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
+    // A stop without a name that does nothing; the controls inside are the stops.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     // Always there, so that the content does not jump sideways when it
     // grows past the window.

@@ -1,6 +1,7 @@
 #pragma once
 // The body of a screen: its controls one under the other, scrolled with a
-// scroll bar that is always shown.
+// scroll bar that is always shown. It is no Tab stop of its own: the focus
+// goes to its controls, and the page keys scroll it (Page::keyPressEvent).
 
 #include <QScrollArea>
 

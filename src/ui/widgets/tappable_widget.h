@@ -1,7 +1,9 @@
 #pragma once
 // The base of cards and list rows that act when tapped: a click (pressed and
 // released on it) or Space/Enter while it has the focus runs the tap action.
-// Without an action it takes neither clicks nor the focus.
+// Without an action it takes neither clicks nor the focus. A card whose
+// action has a button of its own leaves the focus to that button (NoFocus):
+// to assistive tools it is then a frame, not a second button.
 
 #include <QWidget>
 

@@ -163,7 +163,13 @@ void TextFieldWidget::makeLineEdit(const Params& params) {
         params.inputFormatter->setParent(edit_);
         edit_->setValidator(params.inputFormatter);
     }
-    connect(edit_, &QLineEdit::textEdited, this, &TextFieldWidget::changed);
+    // Every change but the screen's own: typing, pasting, and text that an
+    // assistive tool (dictation, a screen reader) sets through the field.
+    connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!settingText_) {
+            Q_EMIT changed(text);
+        }
+    });
     connect(edit_, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(edit_->text()); });
 }
 

@@ -13,6 +13,7 @@
 #include "support/print_qstring.h"
 #include "support/profile_test_support.h"
 #include "support/scoped_env.h"
+#include "ui/shell/keyboard_activation.h"
 #include "ui/shell/navigator.h"
 #include "ui/widgets/theme.h"
 
@@ -33,7 +34,10 @@ protected:
     explicit DemoScreensTest(const QString& profileName = {}, const QString& password = {})
         : wallet(profileName.isEmpty() ? nullptr : newUnlockedWallet(profileName, password)) {}
 
-    static void SetUpTestSuite() { Theme::apply(*qobject_cast<QApplication*>(qApp)); }
+    static void SetUpTestSuite() {
+        Theme::apply(*qobject_cast<QApplication*>(qApp));
+        KeyboardActivation::install();
+    }
 
     void SetUp() override {
         ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();

@@ -378,7 +378,7 @@ TEST_F(AccessibilityTest, ResultBarsAndIndicatorsSayWhatTheyShow) {
     }
 }
 
-TEST_F(AccessibilityTest, BusyCoverAsksToWaitAndTheErrorBarIsAnAlert) {
+TEST_F(AccessibilityTest, BusyCoverAsksToWaitAndTheErrorBarIsANotification) {
     const Participation budget =
         participate(kBeta, QStringLiteral("stadt"), QStringLiteral("stadt/haushalt"));
     ASSERT_TRUE(budget.account);
@@ -406,7 +406,7 @@ TEST_F(AccessibilityTest, BusyCoverAsksToWaitAndTheErrorBarIsAnAlert) {
     const QString message = QStringLiteral("[ERROR]: statusCode is: 500!");
     EXPECT_EQ(bar->message(), message);
     tree = announced(&nav, QStringLiteral("error bar"));
-    EXPECT_NE(control(tree, message, QAccessible::AlertMessage), nullptr);
+    EXPECT_NE(control(tree, message, QAccessible::Notification), nullptr);
     EXPECT_NE(control(tree, QStringLiteral("Schließen")), nullptr);
 }
 

@@ -102,6 +102,22 @@ TEST_F(ErrorMessageSnackBarTest, HiddenScreenLeavesTheShowingToTheVisibleOne) {
     }
 }
 
+// The message must not go away while the user is on it (reading it, or
+// about to copy it); it goes once the focus has left and its time has passed.
+TEST_F(ErrorMessageSnackBarTest, StaysWhileTheFocusIsOnIt) {
+    screen_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen_));
+    redraw(failed(QStringLiteral("x")));
+    ASSERT_TRUE(bar_->isVisible());
+    bar_->closeButton()->setFocus();
+    // Several times its duration and reading time.
+    QTest::qWait(1500);
+    EXPECT_TRUE(bar_->isVisible());
+
+    screen_.setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !bar_->isVisible(); }, 3000));
+}
+
 TEST_F(ErrorMessageSnackBarTest, NothingToShowWithoutError) {
     QSignalSpy shown(bar_, &ErrorMessageSnackBar::barShown);
     redraw(std::nullopt);

@@ -151,7 +151,7 @@ VotePopupPage::VotePopupPage(const VotePopupPageRequest& request, QPixmap below,
             block_->setCurrentButton(button);
         }
     }
-    setFocusProxy(block_->currentButton());
+    setInitialFocus(block_->currentButton());
 }
 
 std::vector<VotingIconWidget*> VotePopupPage::buttons() const {
