@@ -1,6 +1,7 @@
 #include "ui/shell/accessible_widgets.h"
 
 #include "ui/api_server/api_server_page.h"
+#include "ui/voting/vote_controls/vote_popup_page.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"
 #include "ui/widgets/busy_indicator.h"
 #include "ui/widgets/error_message_snack_bar.h"
@@ -113,6 +114,32 @@ public:
     }
 };
 
+// A vote button of a row where one is the chosen one: one of a group of
+// radio buttons, checked while it is the option's vote.
+class VoteChoiceInterface : public TappableInterface<VotingIconWidget> {
+public:
+    using TappableInterface::TappableInterface;
+
+    QAccessible::Role role() const override { return QAccessible::RadioButton; }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = TappableInterface::state();
+        state.checkable = true;
+        state.checked = static_cast<VotingIconWidget*>(widget())->isChecked();
+        return state;
+    }
+};
+
+// The vote buttons: a choice in a ballot row, the toolkit's button where
+// one acts by itself, else a shown vote.
+QAccessibleInterface* describeVoteButton(VotingIconWidget* button) {
+    if (button->isCheckable()) {
+        return new VoteChoiceInterface(button);
+    }
+    return button->hasTapAction() ? nullptr
+                                  : new QAccessibleWidget(button, QAccessible::StaticText);
+}
+
 QAccessibleInterface* describe(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr) {
@@ -133,10 +160,11 @@ QAccessibleInterface* describe(const QString& className, QObject* object) {
         return new TappableInterface(static_cast<ServerListTile*>(widget));
     }
     if (className == QLatin1String("VotingIconWidget")) {
-        // One that acts is the toolkit's button; the others show a vote.
-        return static_cast<VotingIconWidget*>(widget)->hasTapAction()
-                   ? nullptr
-                   : new QAccessibleWidget(widget, QAccessible::StaticText);
+        return describeVoteButton(static_cast<VotingIconWidget*>(widget));
+    }
+    if (className == QLatin1String("VotePopupPage")) {
+        // Named after the option it is for.
+        return new QAccessibleWidget(widget, QAccessible::Dialog);
     }
     if (className == QLatin1String("ReadMoreText")) {
         return new ReadMoreInterface(static_cast<ReadMoreText*>(widget));

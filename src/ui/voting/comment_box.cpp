@@ -1,6 +1,7 @@
 #include "ui/voting/comment_box.h"
 
 #include "core/objects/voting.h"
+#include "ui/voting/vote_value_names.h"
 #include "ui/widgets/text_field_widget.h"
 #include "ui/widgets/theme.h"
 
@@ -23,8 +24,8 @@ int maxLengthOf(const Voting* voting) {
 
 }  // namespace
 
-CommentBox::CommentBox(QString id, int maxLength, QWidget* parent)
-    : QWidget(parent), id_(std::move(id)) {
+CommentBox::CommentBox(QString id, QString option, int maxLength, QWidget* parent)
+    : QWidget(parent), id_(std::move(id)), option_(std::move(option)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSmallGap);
@@ -59,12 +60,21 @@ CommentBox::CommentBox(QString id, int maxLength, QWidget* parent)
                                   .maxLength = maxLength,
                                   .keyboardType = TextFieldWidget::KeyboardType::multiline});
     field_->setObjectName(QStringLiteral("commentField"));
+    field_->editor()->setAccessibleName(
+        VoteValueNames::withOption(field_->editor()->accessibleName(), option_));
     cardLayout->addWidget(field_);
     layout->addWidget(card_);
 
     connect(toggle_, &QPushButton::clicked, this, [this] {
-        if (VotingComment* comment = _comment(); comment != nullptr && controller_) {
-            controller_->toggle(*comment, id_);
+        VotingComment* comment = _comment();
+        if (comment == nullptr || !controller_) {
+            return;
+        }
+        const bool opening = card_->isHidden();
+        controller_->toggle(*comment, id_);
+        // Opened, the comment is written next.
+        if (opening && !card_->isHidden()) {
+            field_->editor()->setFocus(Qt::OtherFocusReason);
         }
     });
     connect(field_, &TextFieldWidget::changed, this, [this](const QString& text) {
@@ -89,6 +99,7 @@ void CommentBox::refresh() {
     const CommentBoxController::BoxState state = _build();
     toggle_->setText(state.open ? QStringLiteral("Kommentar verwerfen")
                                 : QStringLiteral("Kommentar verfassen"));
+    toggle_->setAccessibleName(VoteValueNames::withOption(toggle_->text(), option_));
     toggle_->setEnabled(state.canToggle);
     label_->setText(state.label);
     field_->setText(comment->text);
@@ -97,7 +108,8 @@ void CommentBox::refresh() {
 
 CommentBoxForOption::CommentBoxForOption(std::shared_ptr<VotingOption> option,
                                          std::shared_ptr<Voting> voting, QWidget* parent)
-    : CommentBox(option ? option->id : QString(), maxLengthOf(voting.get()), parent),
+    : CommentBox(option ? option->id : QString(), option ? option->name : QString(),
+                 maxLengthOf(voting.get()), parent),
       option_(std::move(option)),
       voting_(std::move(voting)) {
     setObjectName(QStringLiteral("CommentBoxForOption"));
@@ -116,7 +128,7 @@ VotingComment* CommentBoxForOption::_comment() const {
 }
 
 CommentBoxForVoting::CommentBoxForVoting(std::shared_ptr<Voting> voting, QWidget* parent)
-    : CommentBox(voting ? voting->id : QString(), maxLengthOf(voting.get()), parent),
+    : CommentBox(voting ? voting->id : QString(), QString(), maxLengthOf(voting.get()), parent),
       voting_(std::move(voting)) {
     setObjectName(QStringLiteral("CommentBoxForVoting"));
     refresh();

@@ -33,7 +33,9 @@ public:
     [[nodiscard]] TextFieldWidget* field() const { return field_; }
 
 protected:
-    CommentBox(QString id, int maxLength, QWidget* parent);
+    // `option` names the option the box is for (none for the voting's box):
+    // its controls are named after it.
+    CommentBox(QString id, QString option, int maxLength, QWidget* parent);
 
     // The state of this build (may open a required comment) and the comment.
     [[nodiscard]] virtual CommentBoxController::BoxState _build() = 0;
@@ -41,6 +43,7 @@ protected:
 
 private:
     QString id_;
+    QString option_;
     // Every box uses the one registered controller, made by the first box.
     ControllerLease<CommentBoxController> controller_;
     QPushButton* toggle_ = nullptr;

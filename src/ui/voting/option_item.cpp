@@ -48,7 +48,10 @@ OptionItem::OptionItem(VotingController& controller, std::shared_ptr<VotingOptio
         subtitle_->setObjectName(QStringLiteral("optionSubtitle"));
         subtitle_->setTextFormat(Qt::RichText);
         subtitle_->setWordWrap(true);
-        subtitle_->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        // Only a text with a link is a stop of the Tab key, for the link.
+        const bool hasLink = subtitle_->text().contains(QStringLiteral("<a "));
+        subtitle_->setTextInteractionFlags(hasLink ? Qt::TextBrowserInteraction
+                                                   : Qt::TextSelectableByMouse);
         subtitle_->setOpenExternalLinks(false);
         subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::black54)));
         connect(subtitle_, &QLabel::linkActivated, this, [](const QString& link) {
@@ -91,6 +94,10 @@ OptionItem::OptionItem(VotingController& controller, std::shared_ptr<VotingOptio
     row->addLayout(column, 1);
     row->addWidget(_votingResultWidget(), 0, Qt::AlignVCenter);
     layout->addLayout(row);
+    if (choice_ != nullptr) {
+        // Heard with the box, as the text under the option's name.
+        choice_->setAccessibleDescription(subtitle);
+    }
 
     if (controller.showsOptionCommentBox(*option_)) {
         commentBox_ = new CommentBoxForOption(option_, controller.voting);
@@ -106,6 +113,8 @@ QWidget* OptionItem::_votingResultWidget() {
     const QString type = controller->voting ? controller->voting->type : QString();
     const QPointer<VotingController> owner(controller);
     const std::shared_ptr<VotingOption> option = option_;
+    const VotingIconWidget::Options look{
+        .slowMachine = slowMachine, .votingType = type, .context = option_->name};
     switch (shown.kind) {
         case OptionIndicator::Kind::circle: {
             std::function<void()> tap;
@@ -118,20 +127,21 @@ QWidget* OptionItem::_votingResultWidget() {
             }
             indicator_ = VotingIconWidget::circleButtonWidget(
                 VotingIconWidget::Variant::middle, shown.vote, consensuColor(type, shown.vote),
-                std::move(tap), {.slowMachine = slowMachine, .votingType = type});
+                std::move(tap), look);
             indicator_->setObjectName(QStringLiteral("voteIndicator"));
             return indicator_;
         }
         case OptionIndicator::Kind::square:
-            indicator_ = VotingIconWidget::squareButtonWidget(
-                VotingIconWidget::Variant::middle, shown.vote, {}, true,
-                {.slowMachine = slowMachine, .votingType = type});
+            indicator_ = VotingIconWidget::squareButtonWidget(VotingIconWidget::Variant::middle,
+                                                              shown.vote, {}, true, look);
             indicator_->setObjectName(QStringLiteral("voteIndicator"));
             return indicator_;
         case OptionIndicator::Kind::radio: {
             auto* radio = new QRadioButton;
             radio->setAutoExclusive(false);
-            connect(radio, &QRadioButton::clicked, this, [owner, option] {
+            // Every change of the check, a click's or an assistive tool's
+            // toggle, goes to the ballot; its redraw sets the check.
+            connect(radio, &QRadioButton::toggled, this, [owner, option] {
                 if (owner) {
                     owner->setVotingSingleChoice(*option);
                 }
@@ -141,7 +151,8 @@ QWidget* OptionItem::_votingResultWidget() {
         }
         case OptionIndicator::Kind::check: {
             auto* box = new QCheckBox;
-            connect(box, &QCheckBox::clicked, this, [owner, option](bool checked) {
+            // A tick beyond the maximum is refused, and the redraw takes it back.
+            connect(box, &QCheckBox::toggled, this, [owner, option](bool checked) {
                 if (owner) {
                     owner->onMultipleChoiceChanged(option, checked);
                 }

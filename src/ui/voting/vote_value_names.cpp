@@ -32,3 +32,7 @@ QString VoteValueNames::count(const QString& type, qint64 vote, qint64 count) {
     const QString unit = count == 1 ? QStringLiteral(" Stimme") : QStringLiteral(" Stimmen");
     return name(type, vote) + QStringLiteral(": ") + QString::number(count) + unit;
 }
+
+QString VoteValueNames::withOption(const QString& name, const QString& option) {
+    return option.isEmpty() ? name : name + QStringLiteral(", ") + option;
+}

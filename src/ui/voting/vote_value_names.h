@@ -15,4 +15,8 @@ public:
     [[nodiscard]] static QString resistance(const QString& type, const QString& amount);
     // One bar of a result chart: "Ja: 26 Stimmen", "Enthaltung: 1 Stimme".
     [[nodiscard]] static QString count(const QString& type, qint64 vote, qint64 count);
+    // A control's name with the option it is for ("Ja, Satzungsänderung"),
+    // so that no two controls of a ballot share a name; the name alone
+    // without an option.
+    [[nodiscard]] static QString withOption(const QString& name, const QString& option);
 };

@@ -38,9 +38,11 @@ constexpr int kPastGap = 30;
 constexpr int kRowTitleSize = 16;
 constexpr int kRowPadding = 16;
 
-QLabel* iconLabel(const QIcon& icon, const QString& name) {
+// A symbol, named for screen readers by what it says.
+QLabel* iconLabel(const QIcon& icon, const QString& name, const QString& spoken) {
     auto* label = new QLabel;
     label->setObjectName(name);
+    label->setAccessibleName(spoken);
     label->setPixmap(icon.pixmap(kIconSize, kIconSize));
     label->setFixedSize(kIconSize, kIconSize);
     return label;
@@ -270,7 +272,8 @@ QWidget* VotingListPage::_noItems() {
     layout->setContentsMargins(kRowPadding, 12, kRowPadding, 12);
     layout->setSpacing(16);
     layout->addWidget(iconLabel(VotingSymbols::calendarBlocked(QColor::fromRgba(Theme::black54)),
-                                QStringLiteral("noItemsIcon")));
+                                QStringLiteral("noItemsIcon"),
+                                QStringLiteral("Keine Abstimmungen")));
     layout->addWidget(textLabel(QStringLiteral("Zur Zeit sind keine Abstimmungen vorhanden"),
                                 kRowTitleSize, false, Theme::black87),
                       1);
@@ -294,7 +297,9 @@ QWidget* VotingListPage::_votingItem(const std::shared_ptr<Voting>& voting, bool
         const bool canVote = controller_->account != nullptr;
         QLabel* icon = iconLabel(VotingSymbols::ballotBox(QColor::fromRgba(
                                      canVote ? VotingSymbols::green : Theme::black54)),
-                                 QStringLiteral("ballotIcon"));
+                                 QStringLiteral("ballotIcon"),
+                                 canVote ? QStringLiteral("Abstimmung offen")
+                                         : QStringLiteral("Abstimmung offen, ohne Stimmrecht"));
         icon->setProperty("green", canVote);
         layout->addWidget(icon, 0, Qt::AlignVCenter);
     }
@@ -318,6 +323,10 @@ QWidget* VotingListPage::_votingItem(const std::shared_ptr<Voting>& voting, bool
         texts->addWidget(line);
     }
     layout->addLayout(texts, 1);
+    // After sending, the focus comes back to this row: it says that the
+    // ballot was accepted.
+    row->setAccessibleName(accepted.isEmpty() ? voting->title
+                                              : voting->title + QStringLiteral(", ") + accepted);
 
     if (QWidget* trailing = _votingItemIcon(*voting)) {
         layout->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -328,13 +337,14 @@ QWidget* VotingListPage::_votingItem(const std::shared_ptr<Voting>& voting, bool
 QWidget* VotingListPage::_votingItemIcon(const Voting& voting) const {
     if (voting.status == QStringLiteral("finished")) {
         const StatusIcon status = voting.statusIcon();
-        QLabel* icon = iconLabel(VotingSymbols::status(status), QStringLiteral("statusSymbol"));
+        QLabel* icon = iconLabel(VotingSymbols::status(status), QStringLiteral("statusSymbol"),
+                                 QStringLiteral("Abstimmung beendet, Ergebnis liegt vor"));
         icon->setProperty("symbol", status.symbol);
         return icon;
     }
     if (controller_->isVoted(voting)) {
         return iconLabel(VotingSymbols::checkCircle(QColor::fromRgba(VotingSymbols::green)),
-                         QStringLiteral("votedMark"));
+                         QStringLiteral("votedMark"), QStringLiteral("Abgestimmt"));
     }
     return nullptr;
 }

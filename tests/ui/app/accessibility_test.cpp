@@ -280,36 +280,58 @@ TEST_F(AccessibilityTest, VoteButtonsSayTheirVoteAndThePopUpToo) {
         return std::shared_ptr<Voting>();
     };
 
-    // Yes/no: the buttons by their vote, the indicator by the choice so far.
+    // Yes/no: the row's buttons are radio buttons named by their vote and
+    // the option, the chosen one checked; the indicator says the choice so far.
+    const QString clause = QStringLiteral("Neufassung von § 4");
+    const auto withClause = [&clause](const char* vote) {
+        return QString::fromUtf8(vote) + QStringLiteral(", ") + clause;
+    };
     (void)nav.push(std::make_shared<VotingPageRequest>(
         meeting.server, meeting.account, voting(QStringLiteral("satzung")), meeting.event));
     AccessibleTree tree = announced(&nav, QStringLiteral("yes/no ballot"));
-    EXPECT_EQ(
-        tree.names(QAccessible::Button)
-            .filter(QRegularExpression(QStringLiteral("^(Ja|Nein|Enthaltung)$"))),
-        (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein"), QStringLiteral("Enthaltung")}));
-    EXPECT_NE(control(tree, QStringLiteral("Noch keine Wahl"), QAccessible::StaticText), nullptr);
-    press(control(tree, QStringLiteral("Nein")));
+    EXPECT_EQ(tree.names(QAccessible::RadioButton),
+              (QStringList{withClause("Ja"), withClause("Nein"), withClause("Enthaltung")}));
+    EXPECT_NE(control(tree, withClause("Noch keine Wahl"), QAccessible::StaticText), nullptr);
+    press(control(tree, withClause("Nein"), QAccessible::RadioButton));
     tree = announced(&nav, QStringLiteral("yes/no ballot, voted"));
-    EXPECT_NE(control(tree, QStringLiteral("Nein"), QAccessible::StaticText), nullptr);
+    EXPECT_NE(control(tree, withClause("Nein"), QAccessible::StaticText), nullptr);
+    for (const char* vote : {"Ja", "Nein", "Enthaltung"}) {
+        QAccessibleInterface* button = control(tree, withClause(vote), QAccessible::RadioButton);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->state().checkable) << vote;
+        EXPECT_EQ(button->state().checked, QByteArray(vote) == "Nein") << vote;
+    }
     backTo(list);
 
-    // The ten-step scale: the row, the indicator that opens the pop-up, the
-    // pop-up's keys; a key pressed there becomes the option's vote.
+    // The ten-step scale: the rows, the indicator that opens the pop-up, the
+    // pop-up's keys; a key pressed there becomes the option's vote. No two
+    // controls of the ballot share a name.
     (void)nav.push(std::make_shared<VotingPageRequest>(
         meeting.server, meeting.account, voting(QStringLiteral("ort")), meeting.event));
     auto* ballot = qobject_cast<VotingPage*>(nav.top());
     ASSERT_NE(ballot, nullptr);
     tree = announced(&nav, QStringLiteral("consensus ballot"));
-    EXPECT_FALSE(tree.named(QStringLiteral("Widerstand 3 von 10")).empty());
-    EXPECT_FALSE(tree.named(QStringLiteral("Widerstand 0 von 10")).empty());
-    EXPECT_TRUE(tree.named(QStringLiteral("Widerstand 11 von 10")).empty());
-    const std::vector<QAccessibleInterface*> unvoted =
-        tree.named(QStringLiteral("Noch keine Wahl"));
-    ASSERT_FALSE(unvoted.empty());
-    press(unvoted.front());  // the indicator opens the pop-up
+    QStringList names;
+    for (const AccessibleControl& each : tree.controls()) {
+        names << each.name;
+    }
+    EXPECT_EQ(names.removeDuplicates(), 0) << names.join(u'|').toStdString();
+    for (const char* option : {"Vereinsheim", "Stadthalle", "Online"}) {
+        const QString name = QString::fromUtf8(option);
+        EXPECT_NE(
+            control(tree, QStringLiteral("Widerstand 0 von 10, ") + name, QAccessible::RadioButton),
+            nullptr);
+        EXPECT_NE(control(tree, QStringLiteral("Widerstand 10 von 10, ") + name,
+                          QAccessible::RadioButton),
+                  nullptr);
+        EXPECT_NE(control(tree, QStringLiteral("Noch keine Wahl, ") + name), nullptr);
+    }
+    EXPECT_TRUE(tree.named(QStringLiteral("Widerstand 11 von 10, Online")).empty());
+    press(control(tree, QStringLiteral("Noch keine Wahl, Stadthalle")));
     ASSERT_TRUE(waitFor([this] { return qobject_cast<VotePopupPage*>(nav.top()) != nullptr; }));
     tree = announced(&nav, QStringLiteral("consensus pop-up"));
+    // A dialog named after the option; its keys by their vote alone.
+    EXPECT_NE(control(tree, QStringLiteral("Stadthalle"), QAccessible::Dialog), nullptr);
     QStringList keys = tree.names(QAccessible::Button);
     EXPECT_TRUE(keys.contains(QStringLiteral("Enthaltung")));
     for (int value = 0; value <= 10; ++value) {
@@ -318,15 +340,19 @@ TEST_F(AccessibilityTest, VoteButtonsSayTheirVoteAndThePopUpToo) {
     press(control(tree, QStringLiteral("Widerstand 3 von 10")));
     ASSERT_TRUE(waitFor([this, ballot] { return nav.top() == ballot; }));
     tree = announced(&nav, QStringLiteral("consensus ballot, voted"));
-    EXPECT_NE(control(tree, QStringLiteral("Widerstand 3 von 10"), QAccessible::Button), nullptr);
+    EXPECT_NE(control(tree, QStringLiteral("Widerstand 3 von 10, Stadthalle")), nullptr);
+    QAccessibleInterface* chosen =
+        control(tree, QStringLiteral("Widerstand 3 von 10, Stadthalle"), QAccessible::RadioButton);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->state().checked);
     backTo(list);
 
     // The five-step scale counts to 4.
     (void)nav.push(std::make_shared<VotingPageRequest>(
         meeting.server, meeting.account, voting(QStringLiteral("termin")), meeting.event));
     tree = announced(&nav, QStringLiteral("five-step ballot"));
-    EXPECT_FALSE(tree.named(QStringLiteral("Widerstand 4 von 4")).empty());
-    EXPECT_TRUE(tree.named(QStringLiteral("Widerstand 5 von 4")).empty());
+    EXPECT_FALSE(tree.named(QStringLiteral("Widerstand 4 von 4, Frühjahr")).empty());
+    EXPECT_TRUE(tree.named(QStringLiteral("Widerstand 5 von 4, Frühjahr")).empty());
 }
 
 TEST_F(AccessibilityTest, ResultBarsAndIndicatorsSayWhatTheyShow) {

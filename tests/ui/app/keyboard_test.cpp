@@ -17,8 +17,10 @@
 #include "ui/widgets/text_field_widget.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,8 +111,19 @@ protected:
         // Every ballot here is complete, so nothing asks whether to send it anyway.
         ASSERT_EQ(nav.openDialog(), nullptr) << votingId.toStdString();
         QTRY_VERIFY_WITH_TIMEOUT(nav.top() == list, kWait);
-        // The focus is back on the row that opened the ballot.
+        // The focus is back on the row that opened the ballot, which says
+        // that the ballot was accepted.
         QTRY_COMPARE(focusedName(), QStringLiteral("voting:") + votingId);
+        // Asked anew each time: a redraw of the list replaces the row.
+        const auto saysAccepted = [] {
+            QWidget* row = focused();
+            const auto* title = row->findChild<QLabel*>(QStringLiteral("votingTitle"));
+            return title != nullptr &&
+                   QAccessible::queryAccessibleInterface(row)
+                       ->text(QAccessible::Name)
+                       .startsWith(title->text() + QStringLiteral(", Stimmzettel angenommen am "));
+        };
+        QTRY_VERIFY(saysAccepted());
     }
 
     // The row is there and no busy cover lies over it.
@@ -164,11 +177,13 @@ TEST_F(KeyboardTest, VotesFromTheKeyboardAlone) {
     QTRY_VERIFY(ring->target() == focused());
     EXPECT_FALSE(saveScreenshot(&nav, QStringLiteral("keyboard_focus_vote_button")).isEmpty());
     press(Qt::Key_Space);
-    // The row is one Tab stop, and the comment under the options comes next.
+    // The chosen button is the checked one, also to a screen reader.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(focused())->state().checked);
+    // The row is one Tab stop, and the comment under the options comes next;
+    // opened, it has the focus in its text field.
     press(Qt::Key_Tab);
     ASSERT_EQ(focusedName(), QStringLiteral("commentToggle"));
     press(Qt::Key_Space);
-    press(Qt::Key_Tab);
     auto* comment = nav.top()->findChild<TextFieldWidget*>(QStringLiteral("commentField"));
     ASSERT_NE(comment, nullptr);
     QTRY_COMPARE(focused(), comment->editor());
@@ -182,15 +197,16 @@ TEST_F(KeyboardTest, VotesFromTheKeyboardAlone) {
     const struct {
         int steps;  // from the abstention: 0 is one step on
         const char* shown;
-    } choices[] = {
-        {8, "Widerstand 7 von 10"}, {11, "Widerstand 10 von 10"}, {1, "Widerstand 0 von 10"}};
+    } choices[] = {{8, "Widerstand 7 von 10, Vereinsheim"},
+                   {11, "Widerstand 10 von 10, Stadthalle"},
+                   {1, "Widerstand 0 von 10, Online"}};
     for (const auto& choice : choices) {
         ASSERT_TRUE(tabTo(nextIndicator()));
         QWidget* indicator = focused();
         press(Qt::Key_Space);
         chooseInPopUp(choice.steps);
         // The focus is back on the indicator, once the choice has reached
-        // the ballot; it shows the choice.
+        // the ballot; it shows the choice, and says it with its option.
         QTRY_COMPARE(focused(), indicator);
         QTRY_COMPARE(focused()->accessibleName(), QString::fromUtf8(choice.shown));
     }

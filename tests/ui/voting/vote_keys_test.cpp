@@ -145,6 +145,16 @@ TEST_F(ButtonBlockKeys, SpaceAndEnterChooseTheFocusedButton) {
     press(Qt::Key_Home);
     press(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(chosen, (std::vector<qint64>{1, kAbstention, 0}));
+    // The check follows the ballot's choice, not the key: nothing chose here.
+    for (VotingIconWidget* each : buttons) {
+        EXPECT_FALSE(each->isChecked()) << each->valueString().toStdString();
+    }
+    buttons[2]->setSelected(true);
+    EXPECT_TRUE(buttons[2]->isChecked());
+    buttons[2]->setSelected(false);
+    EXPECT_FALSE(buttons[2]->isChecked());
+    // A button that only shows a value is no choice.
+    EXPECT_FALSE(buttons.back()->isCheckable());
 }
 
 // A screen with the control that opens the ten-step pop-up for an option

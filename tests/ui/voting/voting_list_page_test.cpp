@@ -20,6 +20,7 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -107,6 +108,13 @@ protected:
         return label ? label->text() : QString();
     }
 
+    // What a screen reader says for the control.
+    static QString spoken(QWidget* control) {
+        QAccessibleInterface* element =
+            control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+        return element ? element->text(QAccessible::Name) : QString();
+    }
+
     void tap(VotingListPage* page, QWidget* target) {
         ASSERT_NE(target, nullptr);
         page->body()->ensureWidgetVisible(target);
@@ -161,6 +169,7 @@ TEST_F(VotingListPageTest, ActiveAndPastVotingsVotedMarkAndWhatATapOpens) {
         auto* ballot = open->findChild<QLabel*>(QStringLiteral("ballotIcon"));
         ASSERT_NE(ballot, nullptr);
         EXPECT_TRUE(ballot->property("green").toBool());
+        EXPECT_EQ(spoken(ballot), QStringLiteral("Abstimmung offen"));
         EXPECT_TRUE(open->findChild<QLabel*>(QStringLiteral("votingTitle"))->font().bold());
         EXPECT_FALSE(has(open, "votedMark"));
     }
@@ -172,6 +181,7 @@ TEST_F(VotingListPageTest, ActiveAndPastVotingsVotedMarkAndWhatATapOpens) {
         auto* symbol = finished->findChild<QLabel*>(QStringLiteral("statusSymbol"));
         ASSERT_NE(symbol, nullptr);
         EXPECT_EQ(symbol->property("symbol").toString(), QStringLiteral("bar_chart_outlined"));
+        EXPECT_EQ(spoken(symbol), QStringLiteral("Abstimmung beendet, Ergebnis liegt vor"));
     }
     saveScreenshot(&nav, QStringLiteral("voting_list"));
 
@@ -201,6 +211,14 @@ TEST_F(VotingListPageTest, ActiveAndPastVotingsVotedMarkAndWhatATapOpens) {
     waitLoaded(page);
     active = page->findChild<QWidget*>(QStringLiteral("activeCard"));
     EXPECT_TRUE(has(row(active, QStringLiteral("radweg")), "votedMark"));
+    EXPECT_EQ(spoken(row(active, QStringLiteral("radweg"))
+                         ->findChild<QWidget*>(QStringLiteral("votedMark"))),
+              QStringLiteral("Abgestimmt"));
+    // The row says it after its title; one not sent says its title alone.
+    EXPECT_TRUE(spoken(row(active, QStringLiteral("radweg")))
+                    .startsWith(QStringLiteral("Neuer Radweg, Stimmzettel angenommen am ")));
+    EXPECT_EQ(spoken(row(active, QStringLiteral("vorschlaege"))),
+              labelText(row(active, QStringLiteral("vorschlaege")), "votingTitle"));
     EXPECT_FALSE(has(row(active, QStringLiteral("vorschlaege")), "votedMark"));
     EXPECT_EQ(rowIds(active).size(), 2);  // refilled, not appended
 

@@ -24,6 +24,7 @@
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/text_field_widget.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -201,6 +202,14 @@ protected:
         }
         ADD_FAILURE() << "no pop-up button " << value;
         return nullptr;
+    }
+
+    // Ticks or unticks as an assistive tool does: through the toggle action.
+    static void toggle(QAbstractButton* box) {
+        ASSERT_NE(box, nullptr);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(element->actionInterface(), nullptr);
+        element->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     }
 
     // Sends and waits until the ballot screen closed.
@@ -485,6 +494,12 @@ TEST_F(VotingPageTest, SingleChoiceKeepsOneRadioButton) {
     EXPECT_EQ(second->rowTitle()->text(), QStringLiteral("Deine Auswahl (max: 1)"));
     EXPECT_EQ(second->embeddedVoting(), nullptr);
     ASSERT_TRUE(qobject_cast<QRadioButton*>(second->choice()));
+    // The text under a name is heard with the option's radio button; without
+    // a link in it, it is no stop of the Tab key.
+    OptionItem* first = item(page, "1");
+    ASSERT_NE(first->subtitleLabel(), nullptr);
+    EXPECT_FALSE(first->subtitleLabel()->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(first->choice()->accessibleDescription(), QStringLiteral("Seit 2019 im Verein"));
 
     click(second->choice());
     EXPECT_TRUE(second->choice()->isChecked());
@@ -494,6 +509,13 @@ TEST_F(VotingPageTest, SingleChoiceKeepsOneRadioButton) {
     // A second click on the chosen one keeps it chosen.
     click(third->choice());
     EXPECT_TRUE(third->choice()->isChecked());
+    // So does an assistive tool's toggle; on another one it chooses that.
+    toggle(third->choice());
+    EXPECT_TRUE(third->choice()->isChecked());
+    toggle(second->choice());
+    EXPECT_TRUE(second->choice()->isChecked());
+    EXPECT_FALSE(third->choice()->isChecked());
+    click(third->choice());
     EXPECT_FALSE(screenshot(QStringLiteral("voting_single_choice")).isEmpty());
 
     sendAndWaitForClose(page);  // one vote is complete: no question
@@ -518,8 +540,17 @@ TEST_F(VotingPageTest, MultipleChoiceRefusesATickBeyondTheLimit) {
     EXPECT_FALSE(item(page, "3")->option()->vote);
     click(box->buttons().value(0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return nav.openDialog() == nullptr; }, kWait));
+    // An assistive tool's toggle meets the same limit: refused and shown unticked.
+    toggle(item(page, "3")->choice());
+    box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(item(page, "3")->choice()->isChecked());
+    EXPECT_FALSE(item(page, "3")->option()->vote);
+    click(box->buttons().value(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nav.openDialog() == nullptr; }, kWait));
 
-    click(item(page, "1")->choice());  // untick
+    toggle(item(page, "1")->choice());  // untick
+    EXPECT_FALSE(item(page, "1")->option()->vote);
     click(item(page, "4")->choice());
     EXPECT_FALSE(item(page, "1")->choice()->isChecked());
     EXPECT_TRUE(item(page, "4")->choice()->isChecked());
@@ -541,6 +572,8 @@ TEST_F(VotingPageTest, OptionCommentsAreSentWhileOpen) {
     CommentBoxForOption* written = item(page, "3")->commentBox();
     ASSERT_NE(written, nullptr);
     click(written->toggleButton());
+    // Opened, the box hands the focus to its new text field.
+    EXPECT_EQ(nav.focusWidget(), written->field()->editor());
     type(written->field(), QStringLiteral(" Für die Jugend "));
     // Written, then discarded: kept in the box, not sent.
     CommentBoxForOption* discarded = item(page, "5")->commentBox();

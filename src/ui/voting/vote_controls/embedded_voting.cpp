@@ -67,7 +67,8 @@ EmbeddedVoting::EmbeddedVoting(const Voting& voting, std::shared_ptr<VotingOptio
         const VotingIconWidget::Options options{.namedValue = planned.namedValue,
                                                 .selected = false,
                                                 .slowMachine = slowMachine,
-                                                .votingType = voting.type};
+                                                .votingType = voting.type,
+                                                .context = option_ ? option_->name : QString()};
         VotingIconWidget* button =
             planned.square
                 ? VotingIconWidget::squareButtonWidget(VotingIconWidget::Variant::small,

@@ -101,6 +101,8 @@ VotePopupPage::VotePopupPage(const VotePopupPageRequest& request, QPixmap below,
     body_ = new PopupBody([this] { _close(); });
     body_->setObjectName(QStringLiteral("popupBody"));
     setUpFrame({.title = request.title}, body_, surface_);
+    // To assistive tools a dialog, named after the option it is for.
+    setAccessibleName(request.option ? request.option->name : request.title);
 
     const QString type = request.voting ? request.voting->type : QString();
     std::vector<ButtonBlock::Row> rows;

@@ -105,8 +105,13 @@ VotingIconWidget::VotingIconWidget(Variant variant, Shape shape, std::function<v
       namedValue_(std::move(options.namedValue)),
       selected_(options.selected),
       slowMachine_(options.slowMachine),
-      votingType_(std::move(options.votingType)) {
+      votingType_(std::move(options.votingType)),
+      context_(std::move(options.context)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (selected_.has_value()) {
+        setCheckable(true);
+        setChecked(*selected_);
+    }
     if (onTap_) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -145,7 +150,8 @@ void VotingIconWidget::setValue(std::optional<qint64> value, std::optional<qint6
     colourIndex_ = colourIndex;
     setText(valueString());
     if (!votingType_.isEmpty()) {
-        setAccessibleName(VoteValueNames::name(votingType_, value_));
+        setAccessibleName(
+            VoteValueNames::withOption(VoteValueNames::name(votingType_, value_), context_));
     }
     if (shape_ == Shape::square) {
         Log::d(kTag, QStringLiteral("_squareButton; valueString: ") + valueString());
@@ -159,6 +165,10 @@ void VotingIconWidget::setSelected(std::optional<bool> selected) {
         return;
     }
     selected_ = selected;
+    if (isCheckable()) {
+        // Tells assistive tools which button is the chosen one now.
+        setChecked(selected_.value_or(false));
+    }
     update();
 }
 

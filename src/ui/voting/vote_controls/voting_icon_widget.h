@@ -12,12 +12,16 @@
 // What a vote button shows besides its value.
 struct VotingIconOptions {
     QString namedValue{};
-    // Given in rows where one button is the chosen one.
+    // Given in rows where one button is the chosen one: such a button is
+    // checked while it is the chosen one.
     std::optional<bool> selected{};
     bool slowMachine = false;
     // The voting's type: the button is named after its vote on it ("Ja",
     // "Widerstand 3 von 10") for screen readers.
     QString votingType{};
+    // The option the button is for, added to its name ("Ja, Satzungsänderung")
+    // so that the buttons of different options do not share a name.
+    QString context{};
 };
 
 class VotingIconWidget : public QAbstractButton {
@@ -86,6 +90,8 @@ public:
     [[nodiscard]] std::optional<bool> selected() const { return selected_; }
     [[nodiscard]] bool imageOnly() const { return imageOnly_; }
     [[nodiscard]] bool hasTapAction() const { return bool(onTap_); }
+    // Acts as a click does (an assistive tool's press).
+    void tap() { click(); }
     [[nodiscard]] QString valueString() const { return _valueString(value_, namedValue_); }
     // The fill (before any fading) and the colour of label and symbol.
     [[nodiscard]] QColor _boxColor() const;
@@ -105,6 +111,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Enter acts like Space: the button is chosen.
     void keyPressEvent(QKeyEvent* event) override;
+    // A click does not check the button by itself: the ballot decides, and
+    // the redraw it causes checks the chosen one.
+    void nextCheckState() override {}
 
 private:
     VotingIconWidget(Variant variant, Shape shape, std::function<void()> onTap, Options options);
@@ -119,6 +128,7 @@ private:
     std::optional<bool> selected_;
     bool slowMachine_ = false;
     QString votingType_;
+    QString context_;
     bool imageOnly_ = false;
     std::optional<qint64> value_;
     std::optional<qint64> colourIndex_;
