@@ -428,6 +428,18 @@ class BusTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.desktop.stop()
 
+    def setUp(self):
+        self.first_event = self.desktop.recorder.mark()
+
+    def tearDown(self):
+        # Whatever the test did, no object without a name took the focus.
+        # (An object that was gone before the event was read cannot be
+        # asked; a reader says nothing for it either.)
+        unnamed = [describe(event[5]) for event in self.desktop.recorder.since(
+            self.first_event, "object:state-changed:focused")
+            if event[4] == 1 and not event[3] and describe(event[5]) != "(gone)"]
+        self.assertEqual(unnamed, [], "objects without a name took the focus")
+
     def assert_cycle_named(self, screen):
         stops = self.desktop.tab_cycle()
         names = [key[0] for key, _ in stops]
@@ -442,6 +454,9 @@ class BusTest(unittest.TestCase):
     def assert_focus(self, check, what):
         focus = wait_for(lambda: (lambda f: f if f is not None and check(f) else None)(
             self.desktop.focused()), timeout=10)
+        if focus is None:
+            self.desktop.recorder.note("the window when the wait ended:\n" +
+                                       self.desktop.tree())
         self.assertIsNotNone(focus, f"{what}; the focus is on "
                                     f"{describe(self.desktop.focused())}")
         return focus
@@ -528,6 +543,7 @@ class Voter(BusTest):
     def open_voting(self, title):
         desktop = self.desktop
         row = desktop.wait_find(pyatspi.ROLE_PUSH_BUTTON, starts=title)
+        row.queryComponent().grabFocus()
         desktop.act(row)
         return desktop.wait_find(pyatspi.ROLE_PUSH_BUTTON, "Stimmzettel absenden")
 
@@ -545,9 +561,9 @@ class Voter(BusTest):
     def send(self, title):
         desktop = self.desktop
         desktop.act(desktop.wait_find(pyatspi.ROLE_PUSH_BUTTON, "Stimmzettel absenden"))
-        focus = self.assert_focus(lambda f: "Stimmzettel angenommen" in name_of(f),
-                                  f"after sending {title} the focus says it was accepted")
-        self.assertIn(title, name_of(focus))
+        self.assert_focus(lambda f: name_of(f).startswith(title)
+                          and ", Stimmzettel angenommen am " in name_of(f),
+                          f"after sending {title} the focus is on its row, which says so")
 
     def ballot_names(self):
         return [name_of(a) for a in walk(self.desktop.app)
@@ -570,12 +586,15 @@ class Voter(BusTest):
     def consensus_ten(self):
         desktop = self.desktop
         self.open_voting("Ort der nächsten Versammlung")
+        self.assert_cycle_named("a consensus ballot")
         names = [name for name in self.ballot_names() if name]
         repeated = sorted({name for name in names if names.count(name) > 1})
         self.assertEqual(repeated, [], "every control of the ballot has a name of its own")
         for value in (7, 10, 0):
             indicator = desktop.wait_find(pyatspi.ROLE_PUSH_BUTTON, starts="Noch keine Wahl")
             option = name_of(indicator).split(", ", 1)[-1]
+            # A reader activates the object it is on: the focus goes there first.
+            indicator.queryComponent().grabFocus()
             desktop.act(indicator)
             dialog = desktop.wait_find(pyatspi.ROLE_DIALOG, option)
             wanted = f"Widerstand {value} von 10"
@@ -583,9 +602,14 @@ class Voter(BusTest):
                           if role_of(a) == pyatspi.ROLE_PUSH_BUTTON
                           and name_of(a).startswith(wanted))
             desktop.act(choice)
-            self.assert_focus(lambda f, w=wanted, o=option: name_of(f).startswith(w)
-                              and o in name_of(f),
+            self.assert_focus(lambda f, w=wanted, o=option: name_of(f) == f"{w}, {o}",
                               "back on the indicator, which names the choice")
+            # In the option's row of buttons the choice alone is checked.
+            checked = [name_of(a) for a in walk(desktop.app)
+                       if role_of(a) == pyatspi.ROLE_RADIO_BUTTON
+                       and name_of(a).endswith(", " + option)
+                       and pyatspi.STATE_CHECKED in states_of(a)]
+            self.assertEqual(checked, [f"{wanted}, {option}"])
         self.send("Ort der nächsten Versammlung")
 
     def multiple_choice(self):
@@ -594,8 +618,18 @@ class Voter(BusTest):
         self.assert_cycle_named("a multiple-choice ballot")
         boxes = [a for a in walk(desktop.app) if role_of(a) == pyatspi.ROLE_CHECK_BOX]
         self.assertGreaterEqual(len(boxes), 3)
-        for box in boxes[:3]:
+        for box in boxes[:2]:
             desktop.act(box)
+        # A third tick is refused with a message, which the reader hears as
+        # a window of its own, and taken back.
+        desktop.act(boxes[2])
+        message = wait_for(lambda: next(
+            (window for window in desktop.app
+             if role_of(window) in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
+             and name_of(window) == "Zu viele Optionen"), None), timeout=10)
+        self.assertIsNotNone(message, desktop.tree())
+        self.assert_focus(lambda f: name_of(f) == "OK", "the message's button has the focus")
+        desktop.press("Return")
         ticked = [box for box in boxes if pyatspi.STATE_CHECKED in states_of(box)]
         self.assertEqual(len(ticked), 2, "the voting's maximum holds for the toggle action")
         self.send("Wahl des Beirats")

@@ -12,6 +12,7 @@
 #include "ui/widgets/platform_actions.h"
 #include "ui/widgets/theme.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -205,6 +206,13 @@ void Navigator::_discard(Page* page) {
 
 void Navigator::_showTop() {
     if (Page* page = top()) {
+        // The stack would hand the focus of the page going away to the first
+        // control of the new one (its back button) before the new page puts
+        // it where it belongs: a stop that screen readers announce in passing.
+        if (QWidget* focus = QApplication::focusWidget();
+            focus != nullptr && isAncestorOf(focus) && !page->isAncestorOf(focus)) {
+            focus->clearFocus();
+        }
         stack_->setCurrentWidget(page);
         const std::shared_ptr<FocusKeeper>& before = entries_.back().focus;
         if (!before || !before->restore()) {

@@ -48,6 +48,8 @@ LoaderBox::LoaderBox(QWidget* body, bool busy, QWidget* parent)
     coverLayout->addWidget(indicator, 0, Qt::AlignHCenter | Qt::AlignTop);
     coverLayout->addStretch();
 
+    // It holds the focus while the body is busy: what a screen reader says then.
+    cover_->setAccessibleName(QStringLiteral("Bitte warten"));
     cover_->raise();
     cover_->hide();
     setBusy(busy);
