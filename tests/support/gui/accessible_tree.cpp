@@ -1,5 +1,6 @@
 #include "support/gui/accessible_tree.h"
 
+#include <QAbstractButton>
 #include <QMetaEnum>
 #include <QWidget>
 
@@ -40,11 +41,14 @@ bool canBePressed(QAccessibleInterface* element) {
            names.contains(QAccessibleActionInterface::toggleAction());
 }
 
-// The program marks what takes clicks with the pointing hand.
+// The program marks what takes clicks with the pointing hand; a card whose
+// button offers its action is a frame to the keyboard and screen readers.
 bool showsPointingHand(QAccessibleInterface* element) {
     const auto* widget = qobject_cast<const QWidget*>(element->object());
+    const bool leavesItToItsButton = widget != nullptr && widget->focusPolicy() == Qt::NoFocus &&
+                                     widget->findChild<QAbstractButton*>() != nullptr;
     return widget != nullptr && widget->testAttribute(Qt::WA_SetCursor) &&
-           widget->cursor().shape() == Qt::PointingHandCursor;
+           widget->cursor().shape() == Qt::PointingHandCursor && !leavesItToItsButton;
 }
 
 QString widgetOf(QAccessibleInterface* element) {

@@ -215,7 +215,9 @@ TEST_F(KeyboardTest, VotesFromTheKeyboardAlone) {
 
     // Multiple choice: the second and the fourth ticked with Space.
     openVoting(list, QStringLiteral("beirat"));
-    int choice = 0;
+    // A ballot opens with the focus on its first control: here the first box.
+    ASSERT_TRUE(tabTo(named(QStringLiteral("voteChoice"))));
+    int choice = 1;
     for (const int wanted : {2, 4}) {
         while (choice < wanted) {
             QWidget* from = focused();
