@@ -309,10 +309,19 @@ class Desktop:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         })
         os.makedirs(self.environment["TRELVO_DATA_DIR"])
-        client = self._start([ARGS.client], "client.log")
-        self.app = wait_for(lambda: self._find_app(client.pid))
+        self._run_client()
+
+    def _run_client(self):
+        self.client = self._start([ARGS.client], "client.log")
+        self.app = wait_for(lambda: self._find_app(self.client.pid))
         if self.app is None:
             raise RuntimeError("the client did not appear on the accessibility bus")
+
+    def restart_client(self):
+        """Ends the client and starts it again on the same data folder."""
+        stop_processes([self.client])
+        self.processes.remove(self.client)
+        self._run_client()
 
     @staticmethod
     def _find_app(pid):
@@ -694,6 +703,18 @@ class KeyboardOnly(BusTest):
         desktop.press("Return")
         desktop.wait_find(pyatspi.ROLE_HEADING, "Zusammenfassung der Auswertung")
         self.assert_cycle_named("a result")
+
+        # The next start: "Weiter", the password, then straight into the code field.
+        desktop.restart_client()
+        self.assert_focus(lambda f: name_of(f) == "Weiter", "the start screen starts on "
+                                                            "\"Weiter\"")
+        desktop.press("Return")
+        self.assert_focus(lambda f: name_of(f) == "Passwort", "the unlock screen starts in "
+                                                              "the password")
+        desktop.type_text(PASSWORD)
+        desktop.press("Return")
+        self.assert_focus(lambda f: name_of(f) == "Teilnahmecode",
+                          "after unlocking the focus is in the code field")
 
 
 def main():

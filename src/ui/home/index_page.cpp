@@ -278,7 +278,6 @@ void IndexPage::redraw() {
     const bool codeCardAppears = unlocked && codeCard_->isHidden();
     codeCard_->setVisible(unlocked);
     // The code field is where the unlocked home screen is used first.
-    setInitialFocus(unlocked ? codeCard_->field()->editor() : nullptr);
     // Also when the screen had put the focus elsewhere while it loaded, or
     // the screen it replaced took the focus along.
     if (codeCardAppears && isVisible()) {
@@ -296,6 +295,11 @@ void IndexPage::redraw() {
         replaceSection(after_, column({updateCard()}));
     }
     focus.restore();
+    // Where the screen is used first: the code field, or on the locked
+    // screen of the one profile its "Weiter".
+    setInitialFocus(unlocked ? codeCard_->field()->editor()
+                             : before_->findChild<QWidget*>(QStringLiteral("weiterButton")));
+    takeFocusAfterLoading();
     focusCodeFromLink();
 }
 

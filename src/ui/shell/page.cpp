@@ -3,6 +3,7 @@
 #include "ui/widgets/my_app_bar.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -24,9 +25,24 @@ void Page::showEvent(QShowEvent* event) {
 }
 
 void Page::takeFocus() {
+    placedFocus_ = _firstFocus();
+    placedFocus_->setFocus(Qt::OtherFocusReason);
+}
+
+void Page::takeFocusAfterLoading() {
+    // Once the layout has shown what was added just now.
+    QTimer::singleShot(0, this, [this] {
+        const QWidget* focus = QApplication::focusWidget();
+        const bool untouched = focus == nullptr || focus == placedFocus_;
+        if (isVisible() && untouched && _firstFocus() != focus) {
+            takeFocus();
+        }
+    });
+}
+
+QWidget* Page::_firstFocus() {
     if (initialFocus_ && initialFocus_->isEnabled() && initialFocus_->isVisibleTo(this)) {
-        initialFocus_->setFocus(Qt::OtherFocusReason);
-        return;
+        return initialFocus_;
     }
     QWidget* inTitleBar = nullptr;
     for (QWidget* each = nextInFocusChain(); each != this; each = each->nextInFocusChain()) {
@@ -36,18 +52,13 @@ void Page::takeFocus() {
             continue;
         }
         if (appBar_ == nullptr || !appBar_->isAncestorOf(each)) {
-            each->setFocus(Qt::TabFocusReason);
-            return;
+            return each;
         }
         if (inTitleBar == nullptr) {
             inTitleBar = each;
         }
     }
-    if (inTitleBar != nullptr) {
-        inTitleBar->setFocus(Qt::TabFocusReason);
-    } else {
-        setFocus(Qt::OtherFocusReason);
-    }
+    return inTitleBar != nullptr ? inTitleBar : this;
 }
 
 void Page::keyPressEvent(QKeyEvent* event) {

@@ -33,6 +33,9 @@ public:
     // Not a focus proxy: a page with one is a Tab stop of its own that sends
     // the focus back to the proxy, which traps Tab between it and the title bar.
     void setInitialFocus(QWidget* control) { initialFocus_ = control; }
+    // For a page whose content came after it was shown: takes the focus
+    // again unless the user has moved it since takeFocus() placed it.
+    void takeFocusAfterLoading();
 
 protected:
     // Runs once, after the page's first frame: where pages start the
@@ -62,7 +65,11 @@ protected:
     void setAppBar(MyAppBar* appBar) { appBar_ = appBar; }
 
 private:
+    [[nodiscard]] QWidget* _firstFocus();
+
     MyAppBar* appBar_ = nullptr;
     QPointer<QWidget> initialFocus_;
+    // Where takeFocus() put the focus last.
+    QPointer<QWidget> placedFocus_;
     bool shown_ = false;
 };
