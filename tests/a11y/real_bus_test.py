@@ -190,6 +190,12 @@ class Session:
         self.start_process(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                            "at-spi.log")
         self.recorder = Recorder(ARGS.record)
+        if ARGS.orca:
+            # By hand only: Orca itself listens, and its debug log says what
+            # it would speak ("SPEECH OUTPUT").
+            self.start_process(["orca", "--replace", "--debug-file", ARGS.orca,
+                                "-u", os.path.join(self.work, "orca")], "orca.log")
+            settle(3)
 
     def start_process(self, command, log, **options):
         with open(os.path.join(self.work, log), "ab") as out:
@@ -723,6 +729,7 @@ def main():
     parser.add_argument("--client", required=True)
     parser.add_argument("--server", required=True)
     parser.add_argument("--record", default="")
+    parser.add_argument("--orca", default="", help="runs Orca too, with this debug log")
     ARGS, rest = parser.parse_known_args()
     if ARGS.record and os.path.exists(ARGS.record):
         os.remove(ARGS.record)

@@ -165,10 +165,35 @@ void CreateWalletPage::_redraw() {
     const CreateWalletController& state = *controller_;
     appBar()->setTitle(state.created ? QStringLiteral("Benutzerprofil eingerichtet")
                                      : QStringLiteral("Benutzerprofil einrichten"));
+    const QString createdMessage =
+        state.withoutPassword
+        ? QStringLiteral(
+              "Dein Benutzerprofil wurde ohne Passwort eingerichtet. Deine persönlichen "
+              "Zugangs- und Abstimmungsdaten auf diesem Gerät sind daher nicht geschützt: "
+              "Jeder, der diesen Rechner benutzt, kann mit Deinem Profil abstimmen.\n\n"
+              "Wenn Du Dein Profil schützen möchtest, richte ein neues Benutzerprofil mit "
+              "Passwort ein, bevor Du Teilnahmecodes einlöst.")
+        : QStringLiteral(
+              "Dein Passwort wurde erfolgreich gespeichert und wird ab sofort dafür "
+              "verwendet, Deine persönlichen Zugangs- und Abstimmungsdaten auf diesem Gerät "
+              "zu schützen.\n\n"
+              "Bitte notiere das Passwort an einem sicheren Ort, damit Du es gegebenenfalls "
+              "nachschlagen kannst. Wenn Du das Passwort verlierst, gibt es keine "
+              "Möglichkeit, das Benutzerprofil wiederherzustellen. Der Zugriff auf bereits "
+              "eingelöste Teilnahmecodes und die Teilnahme an den betreffenden Abstimmungen "
+              "ist dann nicht mehr möglich.");
+    createdText_->setText(createdMessage);
+    // The confirmation is read out with the button that has the focus.
+    understood_->setAccessibleDescription(createdMessage);
     const bool createdNow = state.created && createdCard_->isHidden();
+    // The confirmation first, so that the focus can go to it before the
+    // fields that had it go away (not through the back button).
+    createdCard_->setVisible(state.created);
+    if (createdNow) {
+        understood_->setFocus(Qt::OtherFocusReason);
+    }
     introCard_->setVisible(!state.created);
     fieldsCard_->setVisible(!state.created);
-    createdCard_->setVisible(state.created);
     // The fields follow the controller when it empties them (initController).
     name_->setText(state.nameText);
     if (state.passwordText.empty()) {
@@ -176,28 +201,6 @@ void CreateWalletPage::_redraw() {
     }
     if (state.repeatText.empty()) {
         repeat_->setText(QString());
-    }
-    createdText_->setText(
-        state.withoutPassword
-            ? QStringLiteral(
-                  "Dein Benutzerprofil wurde ohne Passwort eingerichtet. Deine persönlichen "
-                  "Zugangs- und Abstimmungsdaten auf diesem Gerät sind daher nicht geschützt: "
-                  "Jeder, der diesen Rechner benutzt, kann mit Deinem Profil abstimmen.\n\n"
-                  "Wenn Du Dein Profil schützen möchtest, richte ein neues Benutzerprofil mit "
-                  "Passwort ein, bevor Du Teilnahmecodes einlöst.")
-            : QStringLiteral(
-                  "Dein Passwort wurde erfolgreich gespeichert und wird ab sofort dafür "
-                  "verwendet, Deine persönlichen Zugangs- und Abstimmungsdaten auf diesem Gerät "
-                  "zu schützen.\n\n"
-                  "Bitte notiere das Passwort an einem sicheren Ort, damit Du es gegebenenfalls "
-                  "nachschlagen kannst. Wenn Du das Passwort verlierst, gibt es keine "
-                  "Möglichkeit, das Benutzerprofil wiederherzustellen. Der Zugriff auf bereits "
-                  "eingelöste Teilnahmecodes und die Teilnahme an den betreffenden Abstimmungen "
-                  "ist dann nicht mehr möglich."));
-    // The confirmation is read out with the button that takes the focus.
-    understood_->setAccessibleDescription(createdText_->text());
-    if (createdNow) {
-        understood_->setFocus(Qt::OtherFocusReason);
     }
     fatalError_->setVisible(state.fatalError);
     fatalError_->setText(QStringLiteral("Fatal Error: Can not create keys\n\n") +
