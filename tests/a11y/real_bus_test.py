@@ -28,6 +28,8 @@ ARGS = None
 WAIT = 30.0
 CODE = "JMTR-K4W4-5M95@mv2025.alpha"
 MISTYPED = "JMTR-K4W4-5M96@mv2025.alpha"
+# A pause where a user would listen: a reader drops what a newer event overtook.
+READING = 1.0
 EVENT = "Mitgliederversammlung 2025"
 PASSWORD = "Bus-Probe-2026!"
 
@@ -579,6 +581,7 @@ class Voter(BusTest):
         self.assert_focus(lambda f: name_of(f).startswith(title)
                           and ", Stimmzettel angenommen am " in name_of(f),
                           f"after sending {title} the focus is on its row, which says so")
+        settle(READING)
 
     def ballot_names(self):
         return [name_of(a) for a in walk(self.desktop.app)
@@ -612,6 +615,7 @@ class Voter(BusTest):
             indicator.queryComponent().grabFocus()
             desktop.act(indicator)
             dialog = desktop.wait_find(pyatspi.ROLE_DIALOG, option)
+            settle(READING)
             wanted = f"Widerstand {value} von 10"
             choice = next(a for a in walk(dialog)
                           if role_of(a) == pyatspi.ROLE_PUSH_BUTTON
@@ -619,6 +623,7 @@ class Voter(BusTest):
             desktop.act(choice)
             self.assert_focus(lambda f, w=wanted, o=option: name_of(f) == f"{w}, {o}",
                               "back on the indicator, which names the choice")
+            settle(READING)
             # In the option's row of buttons the choice alone is checked.
             checked = [name_of(a) for a in walk(desktop.app)
                        if role_of(a) == pyatspi.ROLE_RADIO_BUTTON
