@@ -167,21 +167,21 @@ void CreateWalletPage::_redraw() {
                                      : QStringLiteral("Benutzerprofil einrichten"));
     const QString createdMessage =
         state.withoutPassword
-        ? QStringLiteral(
-              "Dein Benutzerprofil wurde ohne Passwort eingerichtet. Deine persönlichen "
-              "Zugangs- und Abstimmungsdaten auf diesem Gerät sind daher nicht geschützt: "
-              "Jeder, der diesen Rechner benutzt, kann mit Deinem Profil abstimmen.\n\n"
-              "Wenn Du Dein Profil schützen möchtest, richte ein neues Benutzerprofil mit "
-              "Passwort ein, bevor Du Teilnahmecodes einlöst.")
-        : QStringLiteral(
-              "Dein Passwort wurde erfolgreich gespeichert und wird ab sofort dafür "
-              "verwendet, Deine persönlichen Zugangs- und Abstimmungsdaten auf diesem Gerät "
-              "zu schützen.\n\n"
-              "Bitte notiere das Passwort an einem sicheren Ort, damit Du es gegebenenfalls "
-              "nachschlagen kannst. Wenn Du das Passwort verlierst, gibt es keine "
-              "Möglichkeit, das Benutzerprofil wiederherzustellen. Der Zugriff auf bereits "
-              "eingelöste Teilnahmecodes und die Teilnahme an den betreffenden Abstimmungen "
-              "ist dann nicht mehr möglich.");
+            ? QStringLiteral(
+                  "Dein Benutzerprofil wurde ohne Passwort eingerichtet. Deine persönlichen "
+                  "Zugangs- und Abstimmungsdaten auf diesem Gerät sind daher nicht geschützt: "
+                  "Jeder, der diesen Rechner benutzt, kann mit Deinem Profil abstimmen.\n\n"
+                  "Wenn Du Dein Profil schützen möchtest, richte ein neues Benutzerprofil mit "
+                  "Passwort ein, bevor Du Teilnahmecodes einlöst.")
+            : QStringLiteral(
+                  "Dein Passwort wurde erfolgreich gespeichert und wird ab sofort dafür "
+                  "verwendet, Deine persönlichen Zugangs- und Abstimmungsdaten auf diesem Gerät "
+                  "zu schützen.\n\n"
+                  "Bitte notiere das Passwort an einem sicheren Ort, damit Du es gegebenenfalls "
+                  "nachschlagen kannst. Wenn Du das Passwort verlierst, gibt es keine "
+                  "Möglichkeit, das Benutzerprofil wiederherzustellen. Der Zugriff auf bereits "
+                  "eingelöste Teilnahmecodes und die Teilnahme an den betreffenden Abstimmungen "
+                  "ist dann nicht mehr möglich.");
     createdText_->setText(createdMessage);
     // The confirmation is read out with the button that has the focus.
     understood_->setAccessibleDescription(createdMessage);

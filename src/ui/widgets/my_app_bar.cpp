@@ -1,7 +1,7 @@
 #include "ui/widgets/my_app_bar.h"
 
-#include "ui/widgets/icons.h"
 #include "ui/widgets/heading.h"
+#include "ui/widgets/icons.h"
 #include "ui/widgets/theme.h"
 
 #include <QFile>
