@@ -466,6 +466,9 @@ class BusTest(unittest.TestCase):
         nested = [name for (name, _), focus in stops
                   if has_ancestor(focus, pyatspi.ROLE_PUSH_BUTTON)]
         self.assertEqual(nested, [], f"{screen}: a button inside a button: {names}")
+        pictures = [describe(a) for a in walk(self.desktop.app)
+                    if role_of(a) in (pyatspi.ROLE_IMAGE, pyatspi.ROLE_ICON) and not name_of(a)]
+        self.assertEqual(pictures, [], f"{screen}: pictures without a name")
         return names
 
     def assert_focus(self, check, what):

@@ -58,6 +58,19 @@ QColor groupColor(EventController::GroupAccounts accounts) {
     return QColor::fromRgba(Theme::black54);
 }
 
+// What the access symbol says to screen readers.
+QString accessName(EventRow::Access access) {
+    switch (access) {
+        case EventRow::Access::valid:
+            return QStringLiteral("Teilnahmecode vorhanden");
+        case EventRow::Access::invalid:
+            return QStringLiteral("Teilnahmecode ungültig");
+        case EventRow::Access::none:
+            break;
+    }
+    return QStringLiteral("Kein Teilnahmecode");
+}
+
 QIcon accessIcon(EventRow::Access access) {
     switch (access) {
         case EventRow::Access::valid:
@@ -102,6 +115,7 @@ EventRow::EventRow(Params params, QWidget* parent)
 
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("eventIcon"));
+    icon->setAccessibleName(accessName(access_));
     icon->setPixmap(accessIcon(access_).pixmap(QSize(kRowIcon, kRowIcon), devicePixelRatioF()));
     icon->setFixedSize(kRowIcon, kRowIcon);
     layout->addWidget(icon, 0, Qt::AlignVCenter);
@@ -396,6 +410,7 @@ QWidget* EventListPage::_noEventsInGroup() const {
         return nullptr;
     }
     auto* icon = new QLabel;
+    icon->setAccessibleName(QStringLiteral("Keine Veranstaltungen"));
     icon->setPixmap(Icons::closeCircle(QColor::fromRgba(kRed))
                         .pixmap(QSize(kRowIcon, kRowIcon), devicePixelRatioF()));
     auto* text =

@@ -51,8 +51,9 @@ QLabel* textLabel(const QString& text, QRgb color = Theme::black87) {
     return label;
 }
 
-QLabel* iconLabel(const QIcon& icon, const QWidget* owner) {
+QLabel* iconLabel(const QIcon& icon, const QString& name, const QWidget* owner) {
     auto* label = new QLabel;
+    label->setAccessibleName(name);
     label->setPixmap(icon.pixmap(QSize(kIcon, kIcon), owner->devicePixelRatioF()));
     label->setFixedSize(kIcon, kIcon);
     return label;
@@ -104,7 +105,8 @@ QWidget* EventLotPage::_head() const {
     heading->setObjectName(QStringLiteral("eventHeading"));
     heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return new CardWidget({.titleRow = CardWidget::listTileTitle(
-                               iconLabel(Icons::calendar(QColor::fromRgba(Theme::black54)), this),
+                               iconLabel(Icons::calendar(QColor::fromRgba(Theme::black54)),
+                                         QStringLiteral("Veranstaltung"), this),
                                heading, description)});
 }
 
@@ -172,7 +174,8 @@ QWidget* EventLotPage::_wrongLotCodeExists() {
     column->addWidget(back_);
     notice_ = new CardWidget(
         {.titleRow = CardWidget::listTileTitle(
-             iconLabel(EventIcons::badge(QColor::fromRgba(kRed)), this), kWrongCodeTitle),
+             iconLabel(EventIcons::badge(QColor::fromRgba(kRed)),
+                       QStringLiteral("Teilnahmecode ungültig"), this), kWrongCodeTitle),
          .gap = true,
          .child = content});
     notice_->setObjectName(QStringLiteral("wrongLotCodeExists"));

@@ -38,6 +38,7 @@ QWidget* head() {
     layout->setSpacing(6);
     if (const QString logo = MyAppBar::logoPath(); !logo.isEmpty()) {
         auto* picture = new QLabel;
+        picture->setAccessibleName(QStringLiteral("Logo"));
         picture->setAlignment(Qt::AlignCenter);
         picture->setPixmap(
             QPixmap(logo).scaled(QSize(kLogoSize, kLogoSize) * picture->devicePixelRatioF(),

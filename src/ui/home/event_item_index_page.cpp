@@ -102,6 +102,7 @@ QWidget* buildRow(const EventObj& entry, IndexController* index, ReadMoreText** 
     layout->setSpacing(16);
     if (kShowIcon) {
         auto* icon = new QLabel;
+        icon->setAccessibleName(QStringLiteral("Veranstaltung"));
         icon->setPixmap(Icons::calendar(QColor::fromRgba(Theme::black54))
                             .pixmap(QSize(kIconSize, kIconSize), row->devicePixelRatioF()));
         layout->addWidget(icon, 0, Qt::AlignVCenter);

@@ -166,6 +166,7 @@ QWidget* walletRow(const std::shared_ptr<Wallet>& wallet, const ControllerPtr& c
         new TapRow(on(controller, [wallet](IndexController* c) { c->onWalletChoose(wallet); }));
     row->setObjectName(QStringLiteral("walletRow"));
     auto* icon = new QLabel;
+    icon->setAccessibleName(QStringLiteral("Benutzerprofil"));
     icon->setPixmap(HomeWidgets::wallet(QColor::fromRgba(Theme::black54))
                         .pixmap(QSize(kRowIconSize, kRowIconSize), row->devicePixelRatioF()));
     QLabel* title = textLabel(own ? own->title() : QString(), 16);

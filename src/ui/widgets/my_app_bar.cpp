@@ -23,6 +23,7 @@ QLabel* makeLogo() {
     const int side = MyAppBar::preferredHeight - 2 * kLogoMargin;
     const QPixmap logo(path);
     auto* label = new QLabel;
+    label->setAccessibleName(QStringLiteral("Trelvo Vote"));
     label->setFixedSize(side, side);
     label->setAlignment(Qt::AlignCenter);
     label->setPixmap(logo.scaled(QSize(side, side) * label->devicePixelRatioF(),
