@@ -58,29 +58,24 @@ QColor groupColor(EventController::GroupAccounts accounts) {
     return QColor::fromRgba(Theme::black54);
 }
 
-// What the access symbol says to screen readers.
-QString accessName(EventRow::Access access) {
-    switch (access) {
-        case EventRow::Access::valid:
-            return QStringLiteral("Teilnahmecode vorhanden");
-        case EventRow::Access::invalid:
-            return QStringLiteral("Teilnahmecode ungültig");
-        case EventRow::Access::none:
-            break;
-    }
-    return QStringLiteral("Kein Teilnahmecode");
-}
+// The access symbol of a row, and what it says to screen readers.
+struct AccessSymbol {
+    QIcon icon;
+    QString name;
+};
 
-QIcon accessIcon(EventRow::Access access) {
+AccessSymbol accessSymbol(EventRow::Access access) {
     switch (access) {
         case EventRow::Access::valid:
-            return EventIcons::check(QColor::fromRgba(kGreen));
+            return {EventIcons::check(QColor::fromRgba(kGreen)),
+                    QStringLiteral("Teilnahmecode vorhanden")};
         case EventRow::Access::invalid:
-            return EventIcons::badge(QColor::fromRgba(kRed));
+            return {EventIcons::badge(QColor::fromRgba(kRed)),
+                    QStringLiteral("Teilnahmecode ungültig")};
         case EventRow::Access::none:
             break;
     }
-    return EventIcons::badge(QColor::fromRgba(kFaint));
+    return {EventIcons::badge(QColor::fromRgba(kFaint)), QStringLiteral("Kein Teilnahmecode")};
 }
 
 QLabel* countLabel(const QString& text, QRgb color, bool bold) {
@@ -115,8 +110,9 @@ EventRow::EventRow(Params params, QWidget* parent)
 
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("eventIcon"));
-    icon->setAccessibleName(accessName(access_));
-    icon->setPixmap(accessIcon(access_).pixmap(QSize(kRowIcon, kRowIcon), devicePixelRatioF()));
+    const AccessSymbol symbol = accessSymbol(access_);
+    icon->setAccessibleName(symbol.name);
+    icon->setPixmap(symbol.icon.pixmap(QSize(kRowIcon, kRowIcon), devicePixelRatioF()));
     icon->setFixedSize(kRowIcon, kRowIcon);
     layout->addWidget(icon, 0, Qt::AlignVCenter);
 
