@@ -13,7 +13,7 @@ endif
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build test run bench sanitize fuzz format clean screenshots install
+.PHONY: all deps configure build test run bench bench-start sanitize fuzz format clean screenshots install
 
 all: build
 
@@ -38,8 +38,13 @@ install: build
 run: build
 	@scripts/run-client $(BUILD_DIR)
 
-bench: build
+bench: build bench-start
 	@set -e; for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; "$$b" --benchmark_min_time=0.2; done
+
+# Start-up of the window client against a bare Qt window, under a private Xvfb.
+STARTUP_RUNS ?= 15
+bench-start: build
+	@/usr/bin/python3 bench/startup.py --build $(BUILD_DIR) --runs $(STARTUP_RUNS)
 
 # Runs the GUI tests, which draw every screen state into $(BUILD_DIR)/screenshots.
 screenshots: build

@@ -36,13 +36,12 @@ QWidget* head() {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 16, 16, 8);
     layout->setSpacing(6);
-    if (const QString logo = MyAppBar::logoPath(); !logo.isEmpty()) {
+    if (const QPixmap logo = MyAppBar::logo(); !logo.isNull()) {
         auto* picture = new QLabel;
         picture->setAccessibleName(QStringLiteral("Logo"));
         picture->setAlignment(Qt::AlignCenter);
-        picture->setPixmap(
-            QPixmap(logo).scaled(QSize(kLogoSize, kLogoSize) * picture->devicePixelRatioF(),
-                                 Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        picture->setPixmap(logo.scaled(QSize(kLogoSize, kLogoSize) * picture->devicePixelRatioF(),
+                                       Qt::KeepAspectRatio, Qt::SmoothTransformation));
         layout->addWidget(picture);
     }
     QLabel* name = centred(QStringLiteral("Trelvo Vote"), 24, true);

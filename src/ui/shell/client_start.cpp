@@ -10,11 +10,13 @@
 #include "core/storage/record_store.h"
 #include "core/utils/log.h"
 #include "core/utils/path_provider.h"
+#include "ui/shell/first_frame.h"
 #include "ui/shell/main_window.h"
 #include "ui/widgets/my_app_bar.h"
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
@@ -23,9 +25,15 @@ const QString kTag = QStringLiteral("main");
 
 // The home screen's controller, registered before the window builds the home
 // screen, with the real update check and the links of the hand-over file.
-void wireHomeController(MainController* mainController) {
+// The update check asks once the window's first frame is on the screen.
+void wireHomeController(MainController* mainController, FirstFrame* firstFrame) {
     auto* index = ControllerRegistry::instance().put(std::make_unique<IndexController>(), true);
-    index->updateCheck = []() -> QCoro::Task<bool> { co_return co_await CheckForUpdate::check(); };
+    index->updateCheck = [firstFrame = QPointer<FirstFrame>(firstFrame)]() -> QCoro::Task<bool> {
+        if (firstFrame) {
+            co_await firstFrame->waitUntilDrawn();
+        }
+        co_return co_await CheckForUpdate::check();
+    };
     UniLinkListener* links = mainController->uniLinkListener;
     if (links == nullptr) {
         return;
@@ -95,6 +103,7 @@ QCoro::Task<> ClientStart::run(std::unique_ptr<MainWindow>* window) {
 
     auto* mainController =
         ControllerRegistry::instance().put(std::make_unique<MainController>(), true);
+    auto* firstFrame = new FirstFrame(qApp);
     observeLifeCycle();
     co_await mainController->initController();
 
@@ -109,14 +118,15 @@ QCoro::Task<> ClientStart::run(std::unique_ptr<MainWindow>* window) {
                                                           : QStringLiteral("false"),
                               mainController->extendedAppMode ? QStringLiteral("true")
                                                               : QStringLiteral("false")));
-        wireHomeController(mainController);
+        wireHomeController(mainController, firstFrame);
     }
     // The images are compiled into the program, wherever it was installed.
-    if (const QString logo = MyAppBar::logoPath(); !logo.isEmpty()) {
+    if (const QPixmap logo = MyAppBar::logo(); !logo.isNull()) {
         QGuiApplication::setWindowIcon(QIcon(logo));
     } else {
         Log::w(kTag, QStringLiteral("the program's images are missing"));
     }
     *window = std::make_unique<MainWindow>(mainController->storeOpenFailed);
+    firstFrame->watch(window->get());
     (*window)->show();
 }

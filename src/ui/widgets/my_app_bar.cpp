@@ -4,9 +4,10 @@
 #include "ui/widgets/icons.h"
 #include "ui/widgets/theme.h"
 
-#include <QFile>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
+#include <QPixmap>
 #include <QToolButton>
 
 namespace {
@@ -16,12 +17,11 @@ constexpr int kTitleSpacing = 16;
 constexpr int kIconSize = 24;
 
 QLabel* makeLogo() {
-    const QString path = MyAppBar::logoPath();
-    if (path.isEmpty()) {
+    const QPixmap logo = MyAppBar::logo();
+    if (logo.isNull()) {
         return nullptr;
     }
     const int side = MyAppBar::preferredHeight - 2 * kLogoMargin;
-    const QPixmap logo(path);
     auto* label = new QLabel;
     label->setAccessibleName(QStringLiteral("Trelvo Vote"));
     label->setFixedSize(side, side);
@@ -122,7 +122,8 @@ QToolButton* MyAppBar::actionButton(const QIcon& icon, const QString& toolTip) {
     return button;
 }
 
-QString MyAppBar::logoPath() {
-    const QString path = QStringLiteral(":/assets/images/logo_app.png");
-    return QFile::exists(path) ? path : QString();
+QPixmap MyAppBar::logo() {
+    QImageReader reader(QStringLiteral(":/assets/images/logo_app.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImageReader(&reader);
 }

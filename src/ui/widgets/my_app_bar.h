@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPixmap>
 
 class QHBoxLayout;
 class QLabel;
@@ -29,8 +30,9 @@ public:
 
     // An icon button in the look of the title bar's actions.
     [[nodiscard]] static QToolButton* actionButton(const QIcon& icon, const QString& toolTip = {});
-    // Where the logo picture is looked for; empty when it is not there.
-    [[nodiscard]] static QString logoPath();
+    // The program's logo, read as the PNG it is, so that no image format
+    // plugin is loaded to guess its format. Null when the picture is missing.
+    [[nodiscard]] static QPixmap logo();
 
 Q_SIGNALS:
     void backRequested();

@@ -3,6 +3,7 @@
 #include "ui/shell/navigator.h"
 #include "controllers/page_requests.h"
 #include "support/gui/screenshot.h"
+#include "ui/shell/first_frame.h"
 #include "ui/shell/page.h"
 #include "ui/shell/page_factory.h"
 #include "ui/widgets/my_app_bar.h"
@@ -345,3 +346,27 @@ TEST_F(NavigatorTest, OnlyWebAndMailAddressesAreOpened) {
 }
 
 }  // namespace
+
+// Work that waits for the window's first frame starts after the window has
+// painted, not before it is shown, and at once once it has.
+TEST(FirstFrameTest, WaitersResumeAfterTheFirstPaintOnly) {
+    QWidget window;
+    window.resize(200, 100);
+    FirstFrame firstFrame;
+    firstFrame.watch(&window);
+    int resumed = 0;
+    auto waitThenCount = [&firstFrame, &resumed]() -> QCoro::Task<> {
+        co_await firstFrame.waitUntilDrawn();
+        ++resumed;
+    };
+    auto early = waitThenCount();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(firstFrame.drawn());
+    EXPECT_EQ(resumed, 0);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&firstFrame] { return firstFrame.drawn(); }));
+    EXPECT_EQ(resumed, 1);
+    auto late = waitThenCount();
+    EXPECT_EQ(resumed, 2);
+}
