@@ -1,14 +1,15 @@
 #include "core/protocol/yaml_converter.h"
 
+#include "core/protocol/yaml_byte_scan.h"
 #include "core/protocol/yaml_scalar_text.h"
 
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
 
-#include <QByteArrayView>
-
 #include <libfyaml.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -132,6 +133,52 @@ bool isNonFiniteWord(string_view s) {
     return s == ".inf" || s == ".Inf" || s == ".INF";
 }
 
+// Whether a plain scalar may read as none, a flag or a number: each of their
+// words and numbers starts with one of these bytes, any other text stays one.
+bool mayBeNoText(string_view s) {
+    if (s.empty()) {
+        return true;
+    }
+    switch (s[0]) {
+        case '~':
+        case 'n':
+        case 'N':
+        case 't':
+        case 'T':
+        case 'f':
+        case 'F':
+        case '+':
+        case '-':
+        case '.':
+            return true;
+        default:
+            return isDec(s[0]);
+    }
+}
+
+// The core schema's kinds of scalars, named after their tags; "plain" (a
+// plain scalar without a tag) may be any of them.
+enum class CoreKind { Any, Str, Null, Bool, Int, Float, Other };
+
+CoreKind coreKind(string_view name) {
+    if (name == "plain") {
+        return CoreKind::Any;
+    }
+    if (name == "str") {
+        return CoreKind::Str;
+    }
+    if (name == "null") {
+        return CoreKind::Null;
+    }
+    if (name == "bool") {
+        return CoreKind::Bool;
+    }
+    if (name == "int") {
+        return CoreKind::Int;
+    }
+    return name == "float" ? CoreKind::Float : CoreKind::Other;
+}
+
 std::optional<double> toDouble(string_view s) {
     if (!s.empty() && s[0] == '+') {
         s.remove_prefix(1);
@@ -205,14 +252,11 @@ QString where(fy_event* event) {
     return QStringLiteral(" at line %1, column %2").arg(mark->line + 1).arg(mark->column + 1);
 }
 
-size_t countNodes(const Value& value) {
-    size_t count = 1;
-    if (value.is_structured()) {
-        for (const Value& item : value) {
-            count += countNodes(item);
-        }
-    }
-    return count;
+// Whether a flow scalar's source is its text as it stands: it keeps to one
+// line and holds no `escape`, the byte that starts an escape in its style
+// (a line break for a plain scalar, which has none).
+bool sourceIsText(string_view source, char escape) {
+    return YamlByteScan::findAnyOf(source, 0, '\n', '\r', escape) == string_view::npos;
 }
 
 class ValueBuilder {
@@ -247,15 +291,30 @@ public:
     Value result() && { return std::move(root_); }
 
 private:
-    struct Frame {
-        Value value;
+    // A list item, or a map entry (whose value is none while only its key is read).
+    struct Entry {
         std::string key;
+        Value value;
+    };
+
+    // An open list or map. Its entries wait in `entries_` from `first` on,
+    // so that each list and map is made once, at its end, in its final size.
+    struct Frame {
+        size_t first = 0;
+        bool isMap = false;
         bool hasKey = false;
+        // The nodes the value will hold, itself included, as aliases of it copy them.
+        size_t nodes = 1;
         std::string anchor;
     };
 
     bool expectsKey() const {
-        return !stack_.empty() && stack_.back().value.is_object() && !stack_.back().hasKey;
+        return !stack_.empty() && stack_.back().isMap && !stack_.back().hasKey;
+    }
+
+    // The entries of `frame` that are complete: a key without its value yet is not.
+    size_t completeEntries(const Frame& frame) const {
+        return entries_.size() - frame.first - (frame.hasKey ? 1 : 0);
     }
 
     QString open(fy_event* event, bool isMap, fy_token* anchor) {
@@ -269,7 +328,8 @@ private:
                 .arg(where(event));
         }
         Frame frame;
-        frame.value = isMap ? Value::object() : Value::array();
+        frame.first = entries_.size();
+        frame.isMap = isMap;
         if (anchor != nullptr) {
             frame.anchor = std::string(tokenText(anchor));
         }
@@ -280,10 +340,27 @@ private:
     QString close(fy_event* event) {
         Frame frame = std::move(stack_.back());
         stack_.pop_back();
-        if (!frame.anchor.empty()) {
-            remember(frame.anchor, frame.value);
+        const auto first = entries_.begin() + std::ptrdiff_t(frame.first);
+        const auto last = first + std::ptrdiff_t(completeEntries(frame));
+        Value value = frame.isMap ? Value::object() : Value::array();
+        if (frame.isMap) {
+            auto& entries = value.get_ref<Value::object_t&>();
+            entries.reserve(size_t(last - first));
+            for (auto entry = first; entry != last; ++entry) {
+                entries.emplace_back(std::move(entry->key), std::move(entry->value));
+            }
+        } else {
+            auto& items = value.get_ref<Value::array_t&>();
+            items.reserve(size_t(last - first));
+            for (auto entry = first; entry != last; ++entry) {
+                items.push_back(std::move(entry->value));
+            }
         }
-        return put(std::move(frame.value), event);
+        entries_.erase(first, entries_.end());
+        if (!frame.anchor.empty()) {
+            remember(frame.anchor, value, frame.nodes);
+        }
+        return put(std::move(value), frame.nodes, event);
     }
 
     // The source of a scalar as the library marks it: between the quotes,
@@ -316,34 +393,74 @@ private:
         return input_.substr(from, end - from);
     }
 
+    // The text of a scalar. A plain or quoted one that keeps to one line
+    // without escapes is its source, which the library would only copy; the
+    // library reads the other plain and double-quoted ones, the client's own
+    // readers the other single-quoted ones and block texts into `own`.
+    std::optional<string_view> textOf(fy_token* token, fy_scalar_style style,
+                                      std::optional<std::string>& own) const {
+        const std::optional<string_view> source = sourceOf(token);
+        switch (style) {
+            case FYSS_PLAIN:
+            case FYSS_DOUBLE_QUOTED:
+                if (source && sourceIsText(*source, style == FYSS_PLAIN ? '\n' : '\\')) {
+                    return *source;
+                }
+                return tokenText(token);
+            case FYSS_SINGLE_QUOTED:
+                if (!source) {
+                    return std::nullopt;
+                }
+                if (sourceIsText(*source, '\'')) {
+                    return *source;
+                }
+                own = YamlScalarText::singleQuoted(*source);
+                return *own;
+            case FYSS_LITERAL:
+            case FYSS_FOLDED:
+                if (!source) {
+                    return std::nullopt;
+                }
+                own = YamlScalarText::block(style == FYSS_LITERAL, headerLineBefore(*source),
+                                            *source);
+                return own ? std::optional<string_view>(*own) : tokenText(token);
+            default:
+                return tokenText(token);
+        }
+    }
+
     QString scalar(fy_event* event) {
         fy_token* token = event->scalar.value;
         const fy_scalar_style style = fy_token_scalar_style(token);
-        std::optional<std::string> ownText;
-        if (style == FYSS_SINGLE_QUOTED || style == FYSS_LITERAL || style == FYSS_FOLDED) {
-            const std::optional<string_view> source = sourceOf(token);
-            if (!source) {
-                return QStringLiteral("a text%1 cannot be read").arg(where(event));
-            }
-            if (style == FYSS_SINGLE_QUOTED) {
-                ownText = YamlScalarText::singleQuoted(*source);
-            } else {
-                ownText = YamlScalarText::block(style == FYSS_LITERAL, headerLineBefore(*source),
-                                                *source);
-            }
+        std::optional<std::string> own;
+        const std::optional<string_view> text = textOf(token, style, own);
+        if (!text) {
+            return QStringLiteral("a text%1 cannot be read").arg(where(event));
         }
-        const string_view text = ownText ? string_view(*ownText) : tokenText(token);
-        const bool plain = style == FYSS_PLAIN;
         const string_view tag =
             event->scalar.tag != nullptr ? tokenText(event->scalar.tag) : string_view();
-        Value value;
-        if (const QString error = resolve(text, plain, tag, event, value); !error.isEmpty()) {
+        std::optional<Value> typed;
+        if (const QString error = resolve(*text, style == FYSS_PLAIN, tag, event, typed);
+            !error.isEmpty()) {
             return error;
         }
-        if (event->scalar.anchor != nullptr) {
-            remember(std::string(tokenText(event->scalar.anchor)), value);
+        fy_token* anchor = event->scalar.anchor;
+        if (!typed && expectsKey()) {
+            // The common key, a text, goes straight into its entry.
+            std::string key = own ? std::move(*own) : std::string(*text);
+            if (anchor != nullptr) {
+                remember(std::string(tokenText(anchor)), Value(key), 1);
+            }
+            if (innermostIsFull()) {
+                return tooManyEntries(event);
+            }
+            return addKey(std::move(key));
         }
-        return put(std::move(value), event);
+        Value value = typed ? std::move(*typed) : Value(own ? std::move(*own) : std::string(*text));
+        if (anchor != nullptr) {
+            remember(std::string(tokenText(anchor)), value, 1);
+        }
+        return put(std::move(value), 1, event);
     }
 
     QString alias(fy_event* event) {
@@ -356,27 +473,41 @@ private:
         if (aliasNodes_ > kAliasNodeBudget) {
             return QStringLiteral("aliases expand to too many nodes%1").arg(where(event));
         }
-        return put(found->second.value, event);
+        return put(found->second.value, found->second.nodes, event);
     }
 
-    void remember(const std::string& name, const Value& value) {
-        anchors_[name] = Anchored{value, countNodes(value)};
+    void remember(const std::string& name, const Value& value, size_t nodes) {
+        anchors_[name] = Anchored{value, nodes};
     }
 
-    QString put(Value value, fy_event* event) {
+    bool innermostIsFull() const { return completeEntries(stack_.back()) >= kMaxEntries; }
+
+    QString tooManyEntries(fy_event* event) const {
+        return QStringLiteral("a %1 holds more than %2 entries%3")
+            .arg(stack_.back().isMap ? QStringLiteral("map") : QStringLiteral("list"))
+            .arg(kMaxEntries)
+            .arg(where(event));
+    }
+
+    QString addKey(std::string key) {
+        entries_.push_back(Entry{std::move(key), Value()});
+        stack_.back().hasKey = true;
+        return {};
+    }
+
+    // `nodes`: how many nodes `value` holds, itself included.
+    QString put(Value value, size_t nodes, fy_event* event) {
         if (stack_.empty()) {
             root_ = std::move(value);
             return {};
         }
-        Frame& top = stack_.back();
-        if (top.value.size() >= kMaxEntries) {
-            return QStringLiteral("a %1 holds more than %2 entries%3")
-                .arg(top.value.is_array() ? QStringLiteral("list") : QStringLiteral("map"))
-                .arg(kMaxEntries)
-                .arg(where(event));
+        if (innermostIsFull()) {
+            return tooManyEntries(event);
         }
-        if (top.value.is_array()) {
-            top.value.push_back(std::move(value));
+        Frame& top = stack_.back();
+        if (!top.isMap) {
+            entries_.push_back(Entry{std::string(), std::move(value)});
+            top.nodes += nodes;
             return {};
         }
         if (!top.hasKey) {
@@ -384,66 +515,71 @@ private:
                 return QStringLiteral("the map key %1%2 is not a text")
                     .arg(qs(jsonText(value)), where(event));
             }
-            top.key = std::move(value.get_ref<std::string&>());
-            top.hasKey = true;
-            return {};
+            return addKey(std::move(value.get_ref<std::string&>()));
         }
+        Entry& entry = entries_.back();
+        const auto last = entries_.end() - 1;
+        for (auto other = entries_.begin() + std::ptrdiff_t(top.first); other != last; ++other) {
+            // Keys of one map mostly differ in their first byte already.
+            if (other->key.size() == entry.key.size() &&
+                (entry.key.empty() || other->key.front() == entry.key.front()) &&
+                other->key == entry.key) {
+                return QStringLiteral("the map key '%1' appears twice%2")
+                    .arg(qs(entry.key), where(event));
+            }
+        }
+        entry.value = std::move(value);
         top.hasKey = false;
-        auto& entries = top.value.get_ref<Value::object_t&>();
-        const auto [entry, added] = entries.emplace(std::move(top.key), std::move(value));
-        if (!added) {
-            return QStringLiteral("the map key '%1' appears twice%2")
-                .arg(qs(entry->first), where(event));
-        }
+        top.nodes += nodes;
         return {};
     }
 
+    // What `text` reads as by its style and tag: none in `typed` when it stays
+    // the text itself.
     static QString resolve(string_view text, bool plain, string_view tag, fy_event* event,
-                           Value& out) {
+                           std::optional<Value>& typed) {
         static constexpr string_view kCore = "tag:yaml.org,2002:";
         if (tag.empty() && !plain) {
-            out = std::string(text);
             return {};
         }
-        string_view kind;
-        if (tag.empty()) {
-            kind = "plain";
-        } else if (tag.substr(0, kCore.size()) == kCore) {
-            kind = tag.substr(kCore.size());
-        } else {
-            out = std::string(text);  // "!" and tags of other schemas keep the text
+        string_view name;
+        CoreKind kind = CoreKind::Any;
+        if (!tag.empty()) {
+            if (tag.substr(0, kCore.size()) != kCore) {
+                return {};  // "!" and tags of other schemas keep the text
+            }
+            name = tag.substr(kCore.size());
+            kind = coreKind(name);
+        }
+        const bool any = kind == CoreKind::Any;
+        if (kind == CoreKind::Str || (any && !mayBeNoText(text))) {
             return {};
         }
-        const bool any = kind == "plain";
-        if (kind == "str") {
-            out = std::string(text);
+        if (kind == CoreKind::Null || (any && isNullWord(text))) {
+            typed = Value(nullptr);
             return {};
         }
-        if (kind == "null" || (any && isNullWord(text))) {
-            out = nullptr;
-            return {};
-        }
-        if (kind == "bool" || any) {
+        if (kind == CoreKind::Bool || any) {
             if (const auto flag = boolWord(text)) {
-                out = *flag;
+                typed = Value(*flag);
                 return {};
             }
         }
-        if (kind == "int" || any) {
+        if (kind == CoreKind::Int || any) {
             if (isDecimalInt(text) || isOctalInt(text) || isHexInt(text)) {
                 if (auto integer = toInteger(text)) {
-                    out = std::move(*integer);
+                    typed = std::move(*integer);
                     return {};
                 }
             }
         }
-        if (kind == "float" || any) {
+        if (kind == CoreKind::Float || any) {
             if (isNonFiniteWord(text)) {
                 return QStringLiteral("the number %1%2 is not finite").arg(qs(text), where(event));
             }
             if (isFiniteFloat(text)) {
                 if (const auto real = toDouble(text)) {
-                    out = *real;
+                    typed = Value(*real);
                     return {};
                 }
                 return QStringLiteral("the number %1%2 is out of range")
@@ -451,15 +587,13 @@ private:
             }
         }
         if (any) {
-            out = std::string(text);
             return {};
         }
-        if (kind == "bool" || kind == "int" || kind == "float") {
+        if (kind == CoreKind::Bool || kind == CoreKind::Int || kind == CoreKind::Float) {
             return QStringLiteral("'%1'%2 is not a valid !!%3")
-                .arg(qs(text), where(event), qs(kind));
+                .arg(qs(text), where(event), qs(name));
         }
-        out = std::string(text);  // other core tags (!!binary, !!timestamp, ...) keep the text
-        return {};
+        return {};  // other core tags (!!binary, !!timestamp, ...) keep the text
     }
 
     struct Anchored {
@@ -468,6 +602,8 @@ private:
     };
 
     std::vector<Frame> stack_;
+    // The entries of every open list and map, the innermost's last.
+    std::vector<Entry> entries_;
     Value root_;
     int documents_ = 0;
     std::unordered_map<std::string, Anchored> anchors_;
@@ -526,40 +662,143 @@ bool isBlankOrBreak(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The length of the UTF-8 sequence that starts `bytes` with a byte beyond
+// ASCII; 0 when it is none: cut short, overlong, a surrogate or beyond U+10FFFF.
+size_t utf8SequenceLength(const unsigned char* bytes, size_t available) {
+    const unsigned char lead = bytes[0];
+    size_t length = 0;
+    // The range of the second byte; the later ones are 0x80 to 0xbf.
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : low;
+        high = lead == 0xed ? 0x9f : high;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : low;
+        high = lead == 0xf4 ? 0x8f : high;
+    } else {
+        return 0;
+    }
+    if (available < length || bytes[1] < low || bytes[1] > high) {
+        return 0;
+    }
+    for (size_t i = 2; i < length; ++i) {
+        if ((bytes[i] & 0xc0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// The bytes that the check before libfyaml passes over: printable ASCII but
+// "?", and line breaks.
+constexpr std::array<bool, 256> kUncheckedBytes = [] {
+    std::array<bool, 256> unchecked{};
+    for (int byte = 0x20; byte < 0x80; ++byte) {
+        unchecked[size_t(byte)] = byte != '?';
+    }
+    unchecked['\n'] = true;
+    unchecked['\r'] = true;
+    return unchecked;
+}();
+
+// Whether all bytes of `word` are unchecked ones.
+bool isUncheckedWord(YamlByteScan::Word word) {
+    using namespace YamlByteScan;
+    const Word controls =
+        asciiBytesBelow(word, 0x20) & ~bytesEqual(word, '\n') & ~bytesEqual(word, '\r');
+    return (word & kHighBits) == 0 && controls == 0 && bytesEqual(word, '?') == 0;
+}
+
 // libfyaml frees a key twice when, inside an explicit key ("? "), a value
 // indicator is followed by a tab and then by an indicator ("? a :\t|"); its
 // parser is broken from then on. The check is lexical, so it may also refuse
 // such a shape inside a text, but only in a document that has a "? " too.
-// Returns the byte of the value indicator.
-std::optional<size_t> tabBeforeIndicatorNearExplicitKey(string_view text) {
-    bool mayHaveExplicitKey = false;
-    for (size_t i = 0; i < text.size() && !mayHaveExplicitKey; ++i) {
-        mayHaveExplicitKey =
-            text[i] == '?' && (i + 1 == text.size() || isBlankOrBreak(text[i + 1]));
+// `tab` is a tab in the blanks that end at `blanksEnd`; the result is the
+// byte of the value indicator before those blanks if the shape is there.
+std::optional<size_t> valueIndicatorBeforeTab(string_view text, size_t tab, size_t blanksEnd) {
+    size_t blanksStart = tab;
+    while (blanksStart > 0 && text[blanksStart - 1] == ' ') {
+        --blanksStart;
     }
-    if (!mayHaveExplicitKey) {
+    if (blanksStart == 0 || text[blanksStart - 1] != ':' || blanksEnd == text.size()) {
         return std::nullopt;
     }
-    for (size_t colon = text.find(':'); colon != string_view::npos;
-         colon = text.find(':', colon + 1)) {
-        size_t next = colon + 1;
-        bool tab = false;
-        while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) {
-            tab = tab || text[next] == '\t';
-            ++next;
-        }
-        if (!tab || next == text.size()) {
-            continue;
-        }
-        const char indicator = text[next];
-        const bool blockEntry =
-            indicator == '-' && (next + 1 == text.size() || isBlankOrBreak(text[next + 1]));
-        if (blockEntry || indicator == '|' || indicator == '>' || indicator == '?' ||
-            indicator == ':') {
-            return colon;
-        }
+    const char indicator = text[blanksEnd];
+    const bool blockEntry =
+        indicator == '-' && (blanksEnd + 1 == text.size() || isBlankOrBreak(text[blanksEnd + 1]));
+    if (blockEntry || indicator == '|' || indicator == '>' || indicator == '?' ||
+        indicator == ':') {
+        return blanksStart - 1;
     }
     return std::nullopt;
+}
+
+// Why `text` must not reach libfyaml, in one pass over it; empty when it may.
+// libfyaml loops for ever on a directive with bytes that are no UTF-8
+// ("%\xff"). YAML allows no control characters but tab and line breaks, and
+// libfyaml can fail on them at the very end, when it frees its parser (a NUL
+// after a tab in an explicit key writes through a null pointer). Text that is
+// no UTF-8 is refused first, wherever a control character stands.
+QString refusal(string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::optional<size_t> control;
+    bool mayHaveExplicitKey = false;
+    std::optional<size_t> tabAfterValueIndicator;
+    for (size_t i = 0; i < text.size();) {
+        // Most of a text passes eight bytes at once; the rest is looked at
+        // byte by byte.
+        if (i + sizeof(YamlByteScan::Word) <= text.size() &&
+            isUncheckedWord(YamlByteScan::wordAt(text.data() + i))) {
+            i += sizeof(YamlByteScan::Word);
+            continue;
+        }
+        for (const size_t stop = std::min(i + sizeof(YamlByteScan::Word), text.size()); i < stop;
+             ++i) {
+            const unsigned char byte = bytes[i];
+            if (kUncheckedBytes[byte]) {
+                continue;
+            }
+            if (byte >= 0x80) {
+                const size_t length = utf8SequenceLength(bytes + i, text.size() - i);
+                if (length == 0) {
+                    return QStringLiteral("the text is not UTF-8");
+                }
+                i += length - 1;
+            } else if (byte == '?') {
+                mayHaveExplicitKey =
+                    mayHaveExplicitKey || i + 1 == text.size() || isBlankOrBreak(text[i + 1]);
+            } else if (byte == '\t') {
+                size_t blanksEnd = i + 1;
+                while (blanksEnd < text.size() &&
+                       (text[blanksEnd] == ' ' || text[blanksEnd] == '\t')) {
+                    ++blanksEnd;
+                }
+                if (!tabAfterValueIndicator) {
+                    tabAfterValueIndicator = valueIndicatorBeforeTab(text, i, blanksEnd);
+                }
+                i = blanksEnd - 1;
+            } else if (!control) {
+                control = i;
+            }
+        }
+    }
+    if (control) {
+        return QStringLiteral("the text holds the control character U+%1 at byte %2")
+            .arg(bytes[*control], 4, 16, QLatin1Char('0'))
+            .arg(*control);
+    }
+    if (mayHaveExplicitKey && tabAfterValueIndicator) {
+        return QStringLiteral(
+                   "the text holds an explicit key and, at byte %1, a tab between a value "
+                   "indicator and an indicator, which the YAML reader cannot read safely")
+            .arg(*tabAfterValueIndicator);
+    }
+    return {};
 }
 
 }  // namespace
@@ -574,29 +813,8 @@ bool YamlConverter::isDecimalNumber(string_view text) {
 }
 
 Result<Value> YamlConverter::_toMap(string_view utf8) {
-    // libfyaml loops for ever on a directive with bytes that are no UTF-8
-    // ("%\xff"), so such text never reaches it.
-    if (!QByteArrayView(utf8.data(), qsizetype(utf8.size())).isValidUtf8()) {
-        return Result<Value>::failure(QStringLiteral("the text is not UTF-8"));
-    }
-    // YAML allows no control characters but tab and line breaks, and libfyaml
-    // can fail on them at the very end, when it frees its parser (a NUL after
-    // a tab in an explicit key writes through a null pointer).
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
-            return Result<Value>::failure(
-                QStringLiteral("the text holds the control character U+%1 at byte %2")
-                    .arg(byte, 4, 16, QLatin1Char('0'))
-                    .arg(i));
-        }
-    }
-    if (const auto colon = tabBeforeIndicatorNearExplicitKey(utf8)) {
-        return Result<Value>::failure(
-            QStringLiteral("the text holds an explicit key and, at byte %1, a tab between a "
-                           "value indicator and an indicator, which the YAML reader cannot "
-                           "read safely")
-                .arg(*colon));
+    if (const QString refused = refusal(utf8); !refused.isEmpty()) {
+        return Result<Value>::failure(refused);
     }
     Result<Value> parsed = parse(utf8);
     if (!parsed.ok()) {
@@ -615,7 +833,7 @@ Result<Value> YamlConverter::_toMap(const QString& text) {
 }
 
 Value YamlConverter::toMap(const QString& text) {
-    if (text.trimmed().isEmpty()) {
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) {
         return Value::object();
     }
     Result<Value> converted = _toMap(text);

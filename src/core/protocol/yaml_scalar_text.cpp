@@ -1,7 +1,8 @@
 #include "core/protocol/yaml_scalar_text.h"
 
+#include "core/protocol/yaml_byte_scan.h"
+
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -13,25 +14,20 @@ bool isBlank(char c) {
 
 struct Line {
     string_view text;
-    bool broken = false;  // ends in a line break (the last line of a text may not)
+    bool broken = false;  // ends in a line break (the last line of a text does not)
 };
 
-// Lines split at "\n", "\r\n" and "\r"; the last one, after the last
-// break, may be empty.
-std::vector<Line> splitLines(string_view source) {
-    std::vector<Line> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < source.size(); ++i) {
-        if (source[i] == '\n' || source[i] == '\r') {
-            lines.push_back({source.substr(start, i - start), true});
-            if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') {
-                ++i;
-            }
-            start = i + 1;
-        }
+// The line of `source` that starts at `pos`, which moves to the next one.
+// Lines end at "\n", "\r\n" and "\r"; the last one, after the last break,
+// may be empty.
+Line nextLine(string_view source, size_t& pos) {
+    const size_t start = pos;
+    pos = std::min(YamlByteScan::findAnyOf(source, pos, '\n', '\r', '\n'), source.size());
+    Line line{source.substr(start, pos - start), pos < source.size()};
+    if (line.broken) {
+        pos += source[pos] == '\r' && pos + 1 < source.size() && source[pos + 1] == '\n' ? 2 : 1;
     }
-    lines.push_back({source.substr(start), false});
-    return lines;
+    return line;
 }
 
 // How a block scalar's header ends it: "-" strip, "+" keep, ' ' clip.
@@ -78,43 +74,43 @@ std::optional<BlockHeader> blockHeader(string_view line, char indicator) {
 namespace YamlScalarText {
 
 std::string singleQuoted(string_view source) {
-    std::vector<Line> lines = splitLines(source);
-    std::string folded;
+    std::string text;
+    text.reserve(source.size());
     size_t emptyLines = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        string_view line = lines[i].text;
-        const bool first = i == 0;
-        const bool last = i + 1 == lines.size();
+    size_t pos = 0;
+    for (bool first = true;; first = false) {
+        const Line line = nextLine(source, pos);
+        string_view part = line.text;
         if (!first) {
-            while (!line.empty() && isBlank(line.front())) {
-                line.remove_prefix(1);
+            while (!part.empty() && isBlank(part.front())) {
+                part.remove_prefix(1);
             }
         }
-        if (!last) {
-            while (!line.empty() && isBlank(line.back())) {
-                line.remove_suffix(1);
+        if (line.broken) {
+            while (!part.empty() && isBlank(part.back())) {
+                part.remove_suffix(1);
             }
         }
-        if (!first && !last && line.empty()) {
+        if (!first && line.broken && part.empty()) {
             ++emptyLines;
             continue;
         }
         if (!first) {
-            folded.append(emptyLines == 0 ? size_t(1) : emptyLines, emptyLines == 0 ? ' ' : '\n');
+            text.append(emptyLines == 0 ? size_t(1) : emptyLines, emptyLines == 0 ? ' ' : '\n');
             emptyLines = 0;
         }
-        folded.append(line);
-    }
-
-    std::string text;
-    text.reserve(folded.size());
-    for (size_t i = 0; i < folded.size(); ++i) {
-        text.push_back(folded[i]);
-        if (folded[i] == '\'' && i + 1 < folded.size() && folded[i + 1] == '\'') {
-            ++i;
+        // A doubled quote is one; the separator before a line keeps quotes
+        // of two lines apart.
+        for (size_t i = 0; i < part.size(); ++i) {
+            text.push_back(part[i]);
+            if (part[i] == '\'' && i + 1 < part.size() && part[i + 1] == '\'') {
+                ++i;
+            }
+        }
+        if (!line.broken) {
+            return text;
         }
     }
-    return text;
 }
 
 std::optional<std::string> block(bool literal, string_view header, string_view content) {
@@ -122,82 +118,82 @@ std::optional<std::string> block(bool literal, string_view header, string_view c
     if (!parsed || parsed->indentationGiven) {
         return std::nullopt;
     }
-    const std::vector<Line> lines = splitLines(content);
 
     // The indentation is that of the first line with more than blanks.
     size_t indent = 0;
-    for (const Line& line : lines) {
-        const size_t text = line.text.find_first_not_of(' ');
+    for (size_t pos = 0; pos < content.size();) {
+        const string_view line = nextLine(content, pos).text;
+        const size_t text = line.find_first_not_of(' ');
         if (text != string_view::npos) {
             indent = text;
             break;
         }
-        indent = std::max(indent, line.text.size());
-    }
-    // The last line with content: text, or more blanks than the indentation.
-    std::optional<size_t> last;
-    for (size_t i = lines.size(); i-- > 0;) {
-        if (lines[i].text.size() > indent) {
-            last = i;
-            break;
-        }
+        indent = std::max(indent, line.size());
     }
 
+    // A line with content has text or more blanks than the indentation; the
+    // lines after the last one are trailing and go by the chomping indicator.
     std::string text;
-    if (last) {
-        size_t emptyLines = 0;
-        bool started = false;
-        bool previousMoreIndented = false;
-        for (size_t i = 0; i <= *last; ++i) {
-            const string_view line =
-                lines[i].text.size() > indent ? lines[i].text.substr(indent) : string_view();
-            if (literal) {
-                if (i > 0) {
-                    text.push_back('\n');
-                }
-                text.append(line);
-                continue;
+    text.reserve(content.size() + 1);
+    bool hasContent = false;
+    bool contentBroken = false;
+    size_t contentEnd = 0;
+    size_t trailingBreaks = 0;
+    size_t emptyLines = 0;
+    bool previousMoreIndented = false;
+    size_t pos = 0;
+    for (bool first = true;; first = false) {
+        const Line line = nextLine(content, pos);
+        const bool empty = line.text.size() <= indent;
+        const string_view part = empty ? string_view() : line.text.substr(indent);
+        if (literal) {
+            // Every line but the first starts with a line break; trailing
+            // lines are cut off again below.
+            if (!first) {
+                text.push_back('\n');
             }
-            if (line.empty()) {
-                ++emptyLines;
-                continue;
-            }
+            text.append(part);
+        } else if (empty) {
+            ++emptyLines;
+        } else {
             // Lines of folded text join with a blank; an empty line between
             // them is a line break, and lines indented further keep theirs.
-            const bool moreIndented = isBlank(line.front());
-            if (!started) {
+            const bool moreIndented = isBlank(part.front());
+            if (!hasContent) {
                 text.append(emptyLines, '\n');
             } else if (!previousMoreIndented && !moreIndented) {
                 text.append(emptyLines == 0 ? size_t(1) : emptyLines, emptyLines == 0 ? ' ' : '\n');
             } else {
                 text.append(emptyLines + 1, '\n');
             }
-            text.append(line);
-            started = true;
+            text.append(part);
             previousMoreIndented = moreIndented;
             emptyLines = 0;
         }
+        if (!empty) {
+            hasContent = true;
+            contentBroken = line.broken;
+            contentEnd = text.size();
+            trailingBreaks = 0;
+        } else if (line.broken) {
+            ++trailingBreaks;
+        }
+        if (!line.broken) {
+            break;
+        }
     }
+    text.resize(contentEnd);
 
-    const size_t firstTrailing = last ? *last + 1 : 0;
-    const bool contentBroken = last && lines[*last].broken;
     switch (parsed->chomping) {
         case '-':
             break;
         case '+':
-            if (contentBroken) {
-                text.push_back('\n');
-            }
-            for (size_t i = firstTrailing; i < lines.size(); ++i) {
-                if (lines[i].broken) {
-                    text.push_back('\n');
-                }
-            }
+            text.append(size_t(contentBroken) + trailingBreaks, '\n');
             break;
         default:
             // Like the library, a text that ends at the end of the input
             // without a line break gets one too.
-            if (last) {
+            if (hasContent) {
                 text.push_back('\n');
             }
             break;

@@ -114,6 +114,33 @@ TEST(YamlConverterTest, KeepsQuotedAndBlockScalarsAsTexts) {
     }
 }
 
+// Texts are looked through eight bytes at a time for the line breaks and
+// escapes that make a scalar more than its source: they count wherever they
+// stand, in short and long texts.
+TEST(YamlConverterTest, ReadsLineBreaksAndEscapesAnywhereInAScalar) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"abcdefg", "abcdefg"},
+        {"abcdefgh", "abcdefgh"},
+        {"abcdefghijklmnopq", "abcdefghijklmnopq"},
+        {"abcdefghij\n  klm", "abcdefghij klm"},
+        {"abcdefghijklmnop\r  q", "abcdefghijklmnop q"},
+        {"abcdefghijklmn\r\n  opq", "abcdefghijklmn opq"},
+        {"\"abcdefgh\"", "abcdefgh"},
+        {"\"abcdefghij\\tklm\"", "abcdefghij\tklm"},
+        {"\"abcdefghijklmnop\\\"\"", "abcdefghijklmnop\""},
+        {"\"abcdefghij\r  klm\"", "abcdefghij klm"},
+        {"\"abcdefghijklmno\n\n  p\"", "abcdefghijklmno\np"},
+        {"'abcdefgh'", "abcdefgh"},
+        {"'abcdefghij''klm'", "abcdefghij'klm"},
+        {"'abcdefghijklmnop'''", "abcdefghijklmnop'"},
+        {"'abcdefghij\r  klm'", "abcdefghij klm"},
+        {"Jürgen über ✓ abcdefgh", "Jürgen über ✓ abcdefgh"},
+    };
+    for (const auto& [yaml, expected] : cases) {
+        EXPECT_EQ(scalar(yaml), Value(expected)) << "scalar [" << yaml << "]";
+    }
+}
+
 // Single-quoted texts are read by the client itself (see yaml_converter.cpp):
 // doubled quotes, also in long runs, and the folding of line breaks.
 TEST(YamlConverterTest, ReadsSingleQuotedTextsWithQuotesAndLineBreaks) {
@@ -132,6 +159,7 @@ TEST(YamlConverterTest, ReadsSingleQuotedTextsWithQuotesAndLineBreaks) {
         {"'\n  zwei'", " zwei"},
         {"'es''s\n  ''ja'''", "es's 'ja'"},
         {"'Jürgen ✓'", "Jürgen ✓"},
+        {"'eins zwei drei''s  \n\n   vier f''''nf  '", "eins zwei drei's\nvier f''nf  "},
     };
     for (const auto& [yaml, expected] : cases) {
         EXPECT_EQ(scalar(yaml), Value(expected)) << "scalar [" << yaml << "]";
@@ -159,6 +187,9 @@ TEST(YamlConverterTest, ReadsBlockTexts) {
         {"v: >-\n  eins\n\n\n  zwei\n", "eins\n\nzwei"},
         {"v: >\n\n  eins\n  zwei\n", "\neins zwei\n"},
         {"v: >2\n   eins\n  zwei\n", " eins\nzwei\n"},
+        {"v: |\r  eins zwei drei\r  vier\r\r", "eins zwei drei\nvier\n"},
+        {"v: |+\r\n  eins zwei drei vier\r\n\r\n  \rw: 1\r\n", "eins zwei drei vier\n\n\n"},
+        {"v: >\r  eins zwei drei\r  vier fünf\r\r  sechs\r", "eins zwei drei vier fünf\nsechs\n"},
     };
     for (const auto& [yaml, expected] : cases) {
         const Result<Value> parsed = read(yaml);
@@ -188,7 +219,7 @@ TEST(YamlConverterTest, ReadsNestedMapsAndListsInOrder) {
         "  - plain\n"
         "  -\n"
         "  - - inner\n"
-        "Flow: {b: 1, a: [x]}\n");
+        "Flow: {b: 1, a: [x], ab: 2, ac: 3}\n");
     ASSERT_TRUE(map.ok()) << map.error().toStdString();
     const Value expected =
         Value{{"Message-Type", "event-list"},
@@ -197,7 +228,7 @@ TEST(YamlConverterTest, ReadsNestedMapsAndListsInOrder) {
                                             {"tags", Value::array({"a", 2, Value{{"k", "v"}}})},
                                             {"data", Value{{"nested", nullptr}}}},
                                       "plain", nullptr, Value::array({"inner"})})},
-              {"Flow", Value{{"b", 1}, {"a", Value::array({"x"})}}}};
+              {"Flow", Value{{"b", 1}, {"a", Value::array({"x"})}, {"ab", 2}, {"ac", 3}}}};
     EXPECT_EQ(*map, expected);
     EXPECT_EQ(map->begin().key(), "Message-Type");
     EXPECT_EQ((++map->begin()).key(), "Zeta");  // insertion order, not sorted
@@ -245,6 +276,9 @@ TEST(YamlConverterTest, RejectsWhatHasNoPlainValue) {
         {"? [a]\n: b\n", "a map key at line 1, column 3 is a list, not a text"},
         {"{a: 1}: x\n", "is a map, not a text"},
         {"a: 1\na: 2\n", "the map key 'a' appears twice"},
+        {"ab: 1\nac: 2\nab: 3\n", "the map key 'ab' appears twice at line 3, column 5"},
+        {"k: 1\nkk: 2\n\"\": 3\nk: 4\n", "the map key 'k' appears twice"},
+        {"\"\": 1\nb: 2\n'': 3\n", "the map key '' appears twice"},
         {"a: b: c\n", "YAML error at line 1, column 5: "},
         {"a: \"open\n", "YAML error"},
         {"a:\n  - x\n y: z\n", "YAML error at line 3"},
@@ -278,6 +312,54 @@ TEST(YamlConverterTest, RefusesTextThatIsNotUtf8OrHoldsControlCharacters) {
     EXPECT_FALSE(read("a: \x1b[31m\n").ok());
     // Tabs and every kind of line break stay allowed.
     EXPECT_TRUE(read("a:\t1\r\nb: \"x\ty\"\rc: 2\n").ok());
+    // The first control character is named, also far into a text; a text that
+    // is no UTF-8 is refused as that, wherever a control character stands.
+    const Result<Value> late = read("a: abcdefghijklmnopqrstuvwxyz\n\x7f\x1f\n");
+    ASSERT_FALSE(late.ok());
+    EXPECT_EQ(late.error(),
+              QStringLiteral("the text holds the control character U+001f at byte 31"));
+    EXPECT_EQ(read("a: \x01 abcdefghijklmnop \xc3\n").error(),
+              QStringLiteral("the text is not UTF-8"));
+}
+
+// UTF-8 as Unicode defines it: no overlong forms, no surrogates, nothing
+// beyond U+10FFFF, no sequence cut short; at the start of a text and after
+// more than a word of ASCII.
+TEST(YamlConverterTest, RefusesExactlyTheTextsThatAreNotUtf8) {
+    const struct {
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"\xc2\x80", true},
+        {"\xdf\xbf", true},
+        {"\xe0\xa0\x80", true},
+        {"\xed\x9f\xbf", true},
+        {"\xee\x80\x80", true},
+        {"\xef\xbf\xbf", true},
+        {"\xf0\x90\x80\x80", true},
+        {"\xf4\x8f\xbf\xbf", true},
+        {"\x80", false},
+        {"\xbf", false},
+        {"\xc0\x80", false},
+        {"\xc1\xbf", false},
+        {"\xc2", false},
+        {"\xc2x", false},
+        {"\xe0\x9f\xbf", false},
+        {"\xe2\x82", false},
+        {"\xe2\x82x", false},
+        {"\xed\xa0\x80", false},
+        {"\xf0\x8f\xbf\xbf", false},
+        {"\xf4\x90\x80\x80", false},
+        {"\xf5\x80\x80\x80", false},
+        {"\xff", false},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& text : {"v: " + c.bytes, "v: abcdefghijklmnop" + c.bytes + "q\n"}) {
+            const Result<Value> result = read(text);
+            EXPECT_EQ(result.error() != QStringLiteral("the text is not UTF-8"), c.utf8)
+                << text << ": " << result.error().toStdString();
+        }
+    }
 }
 
 TEST(YamlConverterTest, RefusesTabsBeforeIndicatorsWhereTheLibraryFreesAKeyTwice) {
@@ -299,6 +381,10 @@ TEST(YamlConverterTest, RefusesTabsBeforeIndicatorsWhereTheLibraryFreesAKeyTwice
         {"? a\n: b\nc:\t-x\n", false},
         {"? a :\t\"|\"\n", false},
         {"? a : |\n  text\n", false},
+        // Far into a text, after other tabs, and with the "? " at its end.
+        {"abcdefghijklmnop:\t\tx\n? abcdefghijklmnop : \t \t|\n", true},
+        {"abcdefghijklmnop: \t- x\nq: r\n? ", true},
+        {"abcdefghijklmnop:\t\t-x\n? abcdefghijklmnop : \t \t\"|\"\n", false},
     };
     for (const auto& c : cases) {
         const Result<Value> result = read(c.text);
@@ -321,6 +407,37 @@ TEST(YamlConverterTest, RejectsAliasBombs) {
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(result.error().contains(QStringLiteral("aliases expand to too many nodes")))
         << result.error().toStdString();
+}
+
+// An alias copies as many nodes as its value holds, itself and the values in
+// it; map keys are no nodes. A million copied nodes are allowed, one more not.
+TEST(YamlConverterTest, CountsTheNodesThatAliasesCopy) {
+    const auto text = [](int lastAliases) {
+        // *a copies 1000 nodes, *b 1 + 1000 + 1 + 1000 = 2002, *s one:
+        // 2 * 1000 + 498 * 2002 + 1000 + 4 = 1,000,000.
+        std::string yaml = "a: &a [x";
+        for (int i = 1; i < 999; ++i) {
+            yaml += ", x";
+        }
+        yaml += "]\nb: &b {k: *a, l: [*a]}\nc: [*b";
+        for (int i = 1; i < 498; ++i) {
+            yaml += ", *b";
+        }
+        yaml += "]\nd: [*a]\ne: &s x\nf: [*s";
+        for (int i = 1; i < lastAliases; ++i) {
+            yaml += ", *s";
+        }
+        return yaml + "]\n";
+    };
+    const Result<Value> allowed = read(text(4));
+    ASSERT_TRUE(allowed.ok()) << allowed.error().toStdString();
+    EXPECT_EQ((*allowed)["a"].size(), 999u);
+    EXPECT_EQ((*allowed)["c"].size(), 498u);
+    EXPECT_EQ((*allowed)["c"][497]["l"][0], (*allowed)["a"]);
+    const Result<Value> refused = read(text(5));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("aliases expand to too many nodes")))
+        << refused.error().toStdString();
 }
 
 TEST(YamlConverterTest, RejectsNestingBeyondAThousandLevels) {
@@ -366,6 +483,7 @@ TEST(YamlConverterTest, ToMapGivesAnEmptyMapAndLogsWhenTheTextIsNoMap) {
               (Value{{"a", 1}, {"b", {"x"}}}));
     EXPECT_EQ(YamlConverter::toMap(QStringLiteral("")), Value::object());
     EXPECT_EQ(YamlConverter::toMap(QStringLiteral(" \n\t\n")), Value::object());
+    EXPECT_EQ(YamlConverter::toMap(QStringLiteral("\u00a0\u3000\r\n")), Value::object());
     EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(u'\n').toStdString();
 
     EXPECT_EQ(YamlConverter::toMap(QStringLiteral("- a\n- b")), Value::object());
