@@ -2,12 +2,13 @@
 //
 // Part one builds the screen for 10, 100 and 1,000 votings from a controller
 // filled with votings and redraws it as a return from a ballot and a refresh
-// with the same list do, then presses End. Part two (when the demo server is
+// with the same list do, then presses Ctrl+End. Part two (when the demo server is
 // built and its 1,000-voting data file is there) does what a user does
 // against the real server: open the list, open a ballot, come back, refresh,
-// End. Each step prints its time until the window had nothing left to do, and
-// the longest single turn of the event loop in it: the longest the window
-// froze. The Google Benchmark options of `make bench` are ignored.
+// Ctrl+End. Each step prints its time until the window had nothing left to
+// do, the GUI thread's time in it (also per voting) and the longest single
+// turn of the event loop: the longest the window froze. The Google Benchmark
+// options of `make bench` are ignored.
 #include "controllers/home/index_controller.h"
 #include "controllers/page_requests.h"
 #include "controllers/voting/voting_list_controller.h"
@@ -39,54 +40,78 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 
 namespace {
 
+// The GUI thread's own time, which other programs on a busy machine do not
+// lengthen as they do the wall clock.
+double threadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // The turns of the event loop, each timed: one pass over what is pending
 // (posted events, timers, sockets, painting) is at least one turn of the
-// window's own loop, so the longest pass bounds the longest freeze from above.
+// window's own loop, so the longest pass bounds the longest freeze from
+// above. Times are the GUI thread's own; the wall clock of the longest turn
+// is kept beside it.
 class StallMeter {
 public:
     StallMeter() { clock_.start(); }
 
     [[nodiscard]] qint64 now() const { return clock_.elapsed(); }
     void reset() {
+        busy_ = 0;
         longest_ = 0;
+        longestWall_ = 0;
         lastBusy_ = now();
     }
-    // A turn that began at `from` and ends now; shorter than a millisecond,
-    // it only looked around.
-    void addTurn(qint64 from) {
-        const qint64 ms = now() - from;
-        longest_ = std::max(longest_, ms);
-        if (ms >= 1) {
+    // A turn that began at `fromMs` (wall) and `fromCpu` (thread time) and
+    // ends now; under a millisecond of work it only looked around.
+    void addTurn(qint64 fromMs, double fromCpu) {
+        const double cpu = threadMs() - fromCpu;
+        busy_ += cpu;
+        if (cpu > longest_) {
+            longest_ = cpu;
+            longestWall_ = now() - fromMs;
+        }
+        if (cpu >= 1) {
             lastBusy_ = now();
         }
     }
     void turn() {
         const qint64 from = now();
+        const double fromCpu = threadMs();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        addTurn(from);
-        if (now() == from) {
+        addTurn(from, fromCpu);
+        if (threadMs() - fromCpu < 0.5) {
             QThread::msleep(1);
         }
     }
-    [[nodiscard]] qint64 longest() const { return longest_; }
+    [[nodiscard]] double busy() const { return busy_; }
+    [[nodiscard]] double longest() const { return longest_; }
+    [[nodiscard]] qint64 longestWall() const { return longestWall_; }
     // When the last turn that did something ended.
     [[nodiscard]] qint64 lastBusy() const { return lastBusy_; }
 
 private:
     QElapsedTimer clock_;
+    double busy_ = 0;
+    double longest_ = 0;
+    qint64 longestWall_ = 0;
     qint64 lastBusy_ = 0;
-    qint64 longest_ = 0;
 };
 
 struct Step {
-    qint64 ms = 0;     // until the last busy turn
-    qint64 stall = 0;  // the longest turn
+    qint64 wall = 0;   // until the last turn that did something
+    double busy = 0;   // the GUI thread's time in the step
+    double stall = 0;  // the longest turn, in thread time
+    qint64 stallWall = 0;
     qint64 logLines = 0;
 };
 
@@ -95,21 +120,24 @@ qint64 logLines = 0;
 
 // Runs `action` and the event loop until `done` holds and nothing happened
 // for a while (or `limitMs` passed).
-Step measure(StallMeter& meter, const std::function<void()>& action,
-             const std::function<bool()>& done = [] { return true; }, int limitMs = 60000) {
+Step measure(
+    StallMeter& meter, const std::function<void()>& action,
+    const std::function<bool()>& done = [] { return true; }, int limitMs = 60000) {
     constexpr int kQuietMs = 300;
     meter.reset();
     const qint64 linesBefore = logLines;
     const qint64 start = meter.now();
+    const double startCpu = threadMs();
     action();
-    meter.addTurn(start);
+    meter.addTurn(start, startCpu);
     while (meter.now() - start < limitMs) {
         meter.turn();
         if (done() && meter.now() - meter.lastBusy() > kQuietMs) {
             break;
         }
     }
-    return {meter.lastBusy() - start, meter.longest(), logLines - linesBefore};
+    return {meter.lastBusy() - start, meter.busy(), meter.longest(), meter.longestWall(),
+            logLines - linesBefore};
 }
 
 qint64 rssMb() {
@@ -129,7 +157,8 @@ qint64 rssMb() {
 std::shared_ptr<VotingEvent> eventWith(int count) {
     auto event = std::make_shared<VotingEvent>(QStringLiteral("bench/list"));
     event->name = QStringLiteral("Große Versammlung");
-    event->clientData.shortDescription = QStringLiteral("Eine Veranstaltung mit vielen Abstimmungen");
+    event->clientData.shortDescription =
+        QStringLiteral("Eine Veranstaltung mit vielen Abstimmungen");
     for (int i = 0; i < count; ++i) {
         auto voting = std::make_shared<Voting>();
         voting->id = QStringLiteral("v%1").arg(i);
@@ -159,9 +188,12 @@ void fill(VotingListController& controller, const std::vector<std::shared_ptr<Vo
     Q_EMIT controller.changed();
 }
 
-void pressEnd(QWidget* window) {
-    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
-    QTest::keyClick(target, Qt::Key_End);
+// Ctrl+End where the user is: on the focused row, from which the key goes up to
+// the screen, or on the screen itself.
+void pressEnd(QWidget* page) {
+    QWidget* focused = page->window()->focusWidget();
+    QTest::keyClick(focused != nullptr && page->isAncestorOf(focused) ? focused : page, Qt::Key_End,
+                    Qt::ControlModifier);
 }
 
 bool atEnd(VotingListPage* page) {
@@ -170,9 +202,11 @@ bool atEnd(VotingListPage* page) {
 }
 
 void printStep(const char* what, int count, const Step& step) {
-    std::printf("  %-22s %6lld ms %8.3f ms/voting  longest turn %5lld ms  %6lld log lines\n",
-                what, static_cast<long long>(step.ms), double(step.ms) / std::max(1, count),
-                static_cast<long long>(step.stall), static_cast<long long>(step.logLines));
+    std::printf(
+        "  %-20s %6lld ms wall %8.1f ms GUI %7.3f ms/voting  longest turn %6.1f ms "
+        "(%lld wall)  %6lld log lines\n",
+        what, static_cast<long long>(step.wall), step.busy, step.busy / std::max(1, count),
+        step.stall, static_cast<long long>(step.stallWall), static_cast<long long>(step.logLines));
 }
 
 void offscreen(StallMeter& meter) {
@@ -206,8 +240,9 @@ void offscreen(StallMeter& meter) {
                       }
                       fill(*page->controller(), again);
                   }));
-        printStep("End", count,
-                  measure(meter, [&] { pressEnd(&nav); }, [&] { return atEnd(page); }));
+        printStep("Ctrl+End", count,
+                  measure(
+                      meter, [&] { pressEnd(page); }, [&] { return atEnd(page); }, 5000));
         std::printf("  RSS %lld MB before, %lld MB open, %lld MB after\n",
                     static_cast<long long>(rssBefore), static_cast<long long>(rssOpen),
                     static_cast<long long>(rssMb()));
@@ -223,7 +258,9 @@ const QString kLargeServer = QStringLiteral("beta");
 void endToEnd(StallMeter& meter, const QString& dataFile) {
     std::printf("Voting list against the demo server (%s):\n",
                 qPrintable(QFileInfo(dataFile).fileName()));
-    DemoServer demo({.arguments = {QStringLiteral("--data"), dataFile, QStringLiteral("--quiet")}});
+    DemoServer::Options options;
+    options.arguments = {QStringLiteral("--data"), dataFile, QStringLiteral("--quiet")};
+    DemoServer demo(options);
     if (!demo.isRunning()) {
         std::printf("  the demo server did not start: %s\n", qPrintable(demo.startError()));
         return;
@@ -278,7 +315,8 @@ void endToEnd(StallMeter& meter, const QString& dataFile) {
             page = qobject_cast<VotingListPage*>(nav.top());
         },
         loaded);
-    const int count = int(page->controller()->openList.size() + page->controller()->closedList.size());
+    const int count =
+        int(page->controller()->openList.size() + page->controller()->closedList.size());
     printStep("open the list", count, open);
     std::printf("  RSS after opening: %lld MB\n", static_cast<long long>(rssMb()));
     QWidget* row = page->findChild<QWidget*>(QStringLiteral("voting:") +
@@ -289,19 +327,18 @@ void endToEnd(StallMeter& meter, const QString& dataFile) {
     }
     row->setFocus();
     const Step ballot = measure(
-        meter, [&] { QTest::keyClick(row, Qt::Key_Space); },
-        [&] { return nav.top() != page; });
+        meter, [&] { QTest::keyClick(row, Qt::Key_Space); }, [&] { return nav.top() != page; });
     printStep("open a ballot", count, ballot);
     const Step back = measure(
-        meter, [&] { nav.pop(); },
-        [&] { return nav.top() == page; });
+        meter, [&] { nav.pop(); }, [&] { return nav.top() == page; });
     printStep("back from the ballot", count, back);
     std::printf("  RSS after coming back: %lld MB\n", static_cast<long long>(rssMb()));
     const Step refresh = measure(
         meter, [&] { page->controller()->refreshList(); }, loaded);
     printStep("refresh", count, refresh);
-    const Step end = measure(meter, [&] { pressEnd(&nav); }, [&] { return atEnd(page); });
-    printStep("End", count, end);
+    const Step end = measure(
+        meter, [&] { pressEnd(page); }, [&] { return atEnd(page); }, 5000);
+    printStep("Ctrl+End", count, end);
     std::printf("  reached the end: %s; RSS at the end: %lld MB\n", atEnd(page) ? "yes" : "no",
                 static_cast<long long>(rssMb()));
     Interaction::setCurrent(nullptr);
