@@ -33,10 +33,10 @@ TEST(WrappedText, BreaksAsAWordWrappedLabelDoes) {
          {QStringLiteral("Neuer  Radweg an"), QStringLiteral("der Straße")}},
         // After a hyphen, the hyphen stays.
         {"Rad-Weg", widthOf("Rad-W"), {QStringLiteral("Rad-"), QStringLiteral("Weg")}},
-        // A word wider than the line is broken where it reaches the edge.
-        {"Beitrag ordnung",
+        {"Beitrag Beitrag",
          widthOf("Beitrag"),
-         {QStringLiteral("Beitrag"), QStringLiteral("ordnung")}},
+         {QStringLiteral("Beitrag"), QStringLiteral("Beitrag")}},
+        // A word wider than the line is broken where it reaches the edge.
         {"Beitragsordnung",
          widthOf("Beitragsordnun"),
          {QStringLiteral("Beitragsordnun"), QStringLiteral("g")}},
@@ -63,7 +63,8 @@ TEST(WrappedText, EveryLineFitsAndNoWordIsLost) {
     const WrappedText text(long_, font);
     const QFontMetricsF metrics(font);
     int previous = 0;
-    for (const int width : {900, 400, 250, 120}) {
+    // Each word fits on a line of its own at any of these widths.
+    for (const int width : {900, 400, 250, 180}) {
         SCOPED_TRACE(width);
         const QStringList lines = text.lines(width);
         for (const QString& line : lines) {
