@@ -19,7 +19,6 @@
 class ErrorMessageSnackBar;
 class LoaderBox;
 class QToolButton;
-class QVBoxLayout;
 class ScrollBody;
 struct VotingListPageRequest;
 
