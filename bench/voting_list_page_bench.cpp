@@ -2,13 +2,14 @@
 //
 // Part one builds the screen for 10, 100 and 1,000 votings from a controller
 // filled with votings and redraws it as a return from a ballot and a refresh
-// with the same list do, then presses Ctrl+End. Part two (when the demo server is
-// built and its 1,000-voting data file is there) does what a user does
-// against the real server: open the list, open a ballot, come back, refresh,
-// Ctrl+End. Each step prints its time until the window had nothing left to
-// do, the GUI thread's time in it (also per voting) and the longest single
-// turn of the event loop: the longest the window froze. The Google Benchmark
-// options of `make bench` are ignored.
+// with the same list do, then presses Ctrl+End. Part two (when the demo
+// server is built and its 1,000-voting data file is there) does what a user
+// does against the real server: open the event list, the voting list, a
+// ballot, come back, refresh, Ctrl+End, back to the event list. Each step
+// prints its time until the window had nothing left to do, the GUI thread's
+// time in it (also per voting) and the longest single turn of the event loop:
+// the longest the window froze. The Google Benchmark options of `make bench`
+// are ignored.
 #include "controllers/home/index_controller.h"
 #include "controllers/page_requests.h"
 #include "controllers/voting/voting_list_controller.h"
@@ -21,6 +22,7 @@
 #include "support/demo_server.h"
 #include "support/profile_test_support.h"
 #include "support/scoped_env.h"
+#include "ui/event/event_list_page.h"
 #include "ui/shell/keyboard_activation.h"
 #include "ui/shell/navigator.h"
 #include "ui/voting/voting_list_page.h"
@@ -302,6 +304,24 @@ void endToEnd(StallMeter& meter, const QString& dataFile) {
     (void)QTest::qWaitForWindowExposed(&nav);
     nav.activateWindow();
     nav.setRoot(new Page);
+    // The event list of the group, whose answer carries the event's open
+    // votings, then the event's voting list on top of it.
+    EventListPage* events = nullptr;
+    const Step eventsOpen = measure(
+        meter,
+        [&] {
+            (void)nav.push(std::make_shared<EventListPageRequest>(server));
+            events = qobject_cast<EventListPage*>(nav.top());
+            events->controller()->onGroupsChanges(*group);
+        },
+        [&events] {
+            return events != nullptr && !events->controller()->serverResponse.busy &&
+                   !events->rows().isEmpty();
+        });
+    // The votings the event list's answer carried for the event.
+    const int listed =
+        events->rows().isEmpty() ? 0 : int(events->rows().constFirst()->event()->votings.size());
+    printStep("event list: open", listed, eventsOpen);
     VotingListPage* page = nullptr;
     const auto loaded = [&page] {
         return page != nullptr && page->controller()->listLoaded &&
@@ -341,6 +361,9 @@ void endToEnd(StallMeter& meter, const QString& dataFile) {
     printStep("Ctrl+End", count, end);
     std::printf("  reached the end: %s; RSS at the end: %lld MB\n", atEnd(page) ? "yes" : "no",
                 static_cast<long long>(rssMb()));
+    const Step eventsBack = measure(
+        meter, [&] { nav.pop(); }, [&] { return nav.top() == events; });
+    printStep("event list: back", listed, eventsBack);
     Interaction::setCurrent(nullptr);
 }
 
