@@ -8,8 +8,14 @@
 #include "controllers/voting/voting_result_controller.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/api_server.h"
+#include "core/objects/voting_details_request.h"
 #include "core/objects/voting_event.h"
 #include "core/objects/wallet.h"
+#include "core/protocol/http_controller.h"
+#include "core/protocol/s_utils.h"
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -63,11 +69,18 @@ Value commentRulesJson(const Voting& voting) {
                  {"mandate_values", values}};
 }
 
-std::shared_ptr<Voting> findVoting(const VotingEvent& event, const QString& id) {
+std::shared_ptr<Voting> listedVoting(const VotingEvent& event, const QString& id) {
     for (const auto& voting : event.votings) {
         if (voting->id == id) {
             return voting;
         }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Voting> findVoting(const VotingEvent& event, const QString& id) {
+    if (std::shared_ptr<Voting> voting = listedVoting(event, id)) {
+        return voting;
     }
     failWith(CliStatus::kFailed, QStringLiteral("Keine solche Abstimmung: ") + id);
 }
@@ -230,13 +243,89 @@ void fillBallot(VotingController& controller, const Voting& voting, const QStrin
     }
 }
 
+// What the voting's own details gave: the voting with everything its ballot
+// needs (null when the details name only its options, as a server may
+// answer), or the answer of a request that failed.
+struct VotingDetails {
+    std::shared_ptr<Voting> voting;
+    std::optional<ServerResponse> failure;
+};
+
+QCoro::Task<VotingDetails> votingDetails(std::shared_ptr<ApiServer> server,
+                                         std::shared_ptr<Account> account,
+                                         std::shared_ptr<VotingEvent> event, QString votingId,
+                                         MainController* main) {
+    // The request is signed with the event account's participant id.
+    if (!account->userId && main->wallet->pwdBytes) {
+        server->decryptAccountsUserId(*main->wallet->pwdBytes);
+    }
+    Voting asked;
+    asked.id = votingId;
+    const QString loc = QStringLiteral("trelvo-cli vote");
+    ServerResponse answer = co_await HttpController().serverRequestSigned(
+        account, votingDetailsRequest(*event, asked), server, loc);
+    if (!answer.isOk(loc) || !answer.bodyMap) {
+        co_return VotingDetails{nullptr, std::move(answer)};
+    }
+    const Value data = SUtils::mapValue(*answer.bodyMap, "Voting-Data");
+    if (!data.is_object() || !data.contains("title") || !data.contains("type") ||
+        !data.contains("status")) {
+        co_return VotingDetails{};
+    }
+    Result<std::shared_ptr<Voting>> read = Voting::fromMap(data);
+    if (!read || read.value()->id != votingId) {
+        co_return VotingDetails{};
+    }
+    co_return VotingDetails{std::move(read).value(), std::nullopt};
+}
+
+// The event and the voting a ballot goes to, asked for as little as the
+// server allows: an event named by its id needs no request, one named by the
+// event part of a short code is looked up (its details may carry the voting
+// already), and the voting comes with its own details. Only when they do
+// not serve is the event's whole list requested, as `votings` does, and the
+// command goes on as it would have without them.
+QCoro::Task<std::pair<std::shared_ptr<VotingEvent>, std::shared_ptr<Voting>>> ballotTarget(
+    CliSession* session, std::shared_ptr<ApiServer> server, QString eventName, QString votingId) {
+    std::shared_ptr<VotingEvent> event;
+    if (eventName.contains(u'/')) {
+        event = std::make_shared<VotingEvent>(eventName);
+    } else {
+        event = co_await session->loadEvent(server, eventName);
+    }
+    const std::shared_ptr<Account> account =
+        session->main()->wallet->accountForEvent(*server, event->id);
+    std::shared_ptr<Voting> voting = listedVoting(*event, votingId);
+    std::optional<ServerResponse> detailsFailure;
+    if (!voting && account) {
+        VotingDetails details =
+            co_await votingDetails(server, account, event, votingId, session->main());
+        voting = details.voting;
+        detailsFailure = std::move(details.failure);
+        if (voting) {
+            event->votings.push_back(voting);
+        }
+    }
+    if (!voting) {
+        ServerResponse response = co_await event->sVotingListRequest(server, account);
+        if (!response.isOk(QStringLiteral("trelvo-cli"))) {
+            failWith(std::move(response));
+        }
+        voting = findVoting(*event, votingId);
+        // Listed without options, its ballot needs the details that failed.
+        if (detailsFailure && voting->options.empty()) {
+            failWith(std::move(*detailsFailure));
+        }
+    }
+    co_return std::make_pair(event, voting);
+}
+
 QCoro::Task<CliOutput> vote(CliSession* session) {
     session->unlockProfile();
     const CliArguments& args = session->args();
     std::shared_ptr<ApiServer> server = co_await session->serverWithDetails(args.positional.at(0));
-    std::shared_ptr<VotingEvent> event =
-        co_await session->loadVotings(server, args.positional.at(1));
-    std::shared_ptr<Voting> voting = findVoting(*event, args.positional.at(2));
+    auto [event, voting] =
+        co_await ballotTarget(session, server, args.positional.at(1), args.positional.at(2));
     const std::shared_ptr<Account> account =
         session->main()->wallet->accountForEvent(*server, event->id);
     if (!account) {

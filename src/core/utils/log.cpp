@@ -1,12 +1,28 @@
 #include "core/utils/log.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QList>
+#include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
+
+// A long message (a server's answer, a list) shows its first lines and says
+// how much was left out; TRELVO_LOG_FULL=1 writes every line in full.
+constexpr qsizetype kMaxLines = 40;
+constexpr qsizetype kMaxLineLength = 2000;
+
+bool fullLog() {
+    static const bool full = qEnvironmentVariableIntValue("TRELVO_LOG_FULL") != 0;
+    return full;
+}
 
 QMutex& printerMutex() {
     static QMutex mutex;
@@ -43,6 +59,119 @@ QString escapedControls(const QString& text) {
     return escaped;
 }
 
+// The first lines of a long text, each cut to a readable length, and a
+// last line that tells what was left out.
+QString bounded(const QString& text) {
+    const qsizetype breaks = text.count(u'\n');
+    if (fullLog() || (breaks < kMaxLines && text.size() <= kMaxLineLength)) {
+        return text;
+    }
+    bool cut = breaks >= kMaxLines;
+    QStringList lines;
+    qsizetype from = 0;
+    while (from <= text.size() && lines.size() < kMaxLines) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0) {
+            end = text.size();
+        }
+        QString line = text.mid(from, std::min(end - from, kMaxLineLength));
+        if (end - from > kMaxLineLength) {
+            line += QStringLiteral(" [… %1 more characters]").arg(end - from - kMaxLineLength);
+            cut = true;
+        }
+        lines << line;
+        from = end + 1;
+    }
+    if (!cut) {
+        return text;
+    }
+    if (breaks >= kMaxLines) {
+        lines << QStringLiteral(
+                     "[… %1 more lines, %2 characters in all; TRELVO_LOG_FULL=1 shows "
+                     "them]")
+                     .arg(breaks + 1 - kMaxLines)
+                     .arg(text.size());
+    }
+    return lines.join(u'\n');
+}
+
+// What is written in one burst: the messages logged until the event loop
+// has handled what was waiting when the first of them came. Debug and info
+// messages of one kind (a tag and the text up to its first colon, such as
+// one line per voting of a long list) are written up to kMaxRepeats times a
+// burst; the rest is counted and told at its end.
+constexpr int kMaxRepeats = 50;
+
+struct Burst {
+    bool flushPending = false;
+    QHash<QString, int> written;
+    QHash<QString, int> skipped;
+    QStringList skippedKinds;  // in the order they were first skipped
+};
+
+Burst& burst() {
+    static Burst b;
+    return b;
+}
+
+QString kindOf(const QString& tag, const QString& text) {
+    constexpr qsizetype kMaxKind = 40;
+    qsizetype end = text.indexOf(u':');
+    if (end < 0 || end > kMaxKind) {
+        end = std::min(text.size(), kMaxKind);
+    }
+    return tag + QStringLiteral(":  ") + text.left(end);
+}
+
+// Whether a debug or info message is written; only while an event loop
+// ends the bursts.
+bool admitted(const QString& tag, const QString& text) {
+    if (fullLog() || QCoreApplication::instance() == nullptr) {
+        return true;
+    }
+    const QString kind = kindOf(tag, text);
+    QMutexLocker lock(&printerMutex());
+    Burst& b = burst();
+    if (++b.written[kind] <= kMaxRepeats) {
+        return true;
+    }
+    if (b.skipped[kind]++ == 0) {
+        b.skippedKinds << kind;
+    }
+    return false;
+}
+
+void writeLine(const QByteArray& line);
+
+// The end of a burst: what was left out is told, and everything goes out.
+void endBurst() {
+    QMutexLocker lock(&printerMutex());
+    Burst& b = burst();
+    for (const QString& kind : std::as_const(b.skippedKinds)) {
+        writeLine(escapedControls(QStringLiteral("%1 [… and %2 more lines like this; "
+                                                 "TRELVO_LOG_FULL=1 shows them]")
+                                      .arg(kind, QString::number(b.skipped.value(kind))))
+                      .toUtf8());
+    }
+    b = Burst();
+    std::fflush(stdout);
+}
+
+// Lines are written at once and reach the terminal or file together at the
+// end of their burst. Without an application object each message is flushed
+// by itself.
+void flushSoon(bool now) {
+    if (now || QCoreApplication::instance() == nullptr) {
+        std::fflush(stdout);
+    }
+    if (QCoreApplication::instance() == nullptr || burst().flushPending) {
+        return;
+    }
+    burst().flushPending = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { endBurst(); }, Qt::QueuedConnection);
+}
+
 // The ordered printer: one line at a time, in the order they were logged.
 void writeLine(const QByteArray& line) {
     if (sink()) {
@@ -51,17 +180,20 @@ void writeLine(const QByteArray& line) {
     }
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
 }
 
 }  // namespace
 
 void Log::d(const QString& tag, const QString& text) {
-    _print(nullptr, tag + QStringLiteral(":  ") + text);
+    if (admitted(tag, text)) {
+        _print(nullptr, tag + QStringLiteral(":  ") + text);
+    }
 }
 
 void Log::i(const QString& tag, const QString& text) {
-    _print("34m", tag + QStringLiteral(":  ") + text);
+    if (admitted(tag, text)) {
+        _print("34m", tag + QStringLiteral(":  ") + text);
+    }
 }
 
 void Log::w(const QString& tag, const QString& message) {
@@ -75,6 +207,7 @@ void Log::e(const QString& tag, const QString& message) {
 void Log::spacer() {
     QMutexLocker lock(&printerMutex());
     writeLine(QByteArray());
+    flushSoon(false);
 }
 
 void Log::setSink(Sink s) {
@@ -83,7 +216,7 @@ void Log::setSink(Sink s) {
 }
 
 void Log::_print(const char* colourCode, const QString& text) {
-    QByteArray composed = escapedControls(text).toUtf8();
+    QByteArray composed = escapedControls(bounded(text)).toUtf8();
     if (colourCode != nullptr) {
         composed = QByteArray("\x1b[") + colourCode + composed + "\x1b[0m";
     }
@@ -93,4 +226,6 @@ void Log::_print(const char* colourCode, const QString& text) {
     for (const QByteArray& line : composed.split('\n')) {
         writeLine(line);
     }
+    // Warnings and errors are out before anything else can happen.
+    flushSoon(colourCode != nullptr && qstrcmp(colourCode, "34m") != 0);
 }

@@ -10,16 +10,18 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/read_more_text.h"
 #include "ui/widgets/scroll_body.h"
+#include "ui/widgets/symbol_cache.h"
 #include "ui/widgets/text_label.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -60,38 +62,46 @@ QColor groupColor(EventController::GroupAccounts accounts) {
 
 // The access symbol of a row, and what it says to screen readers.
 struct AccessSymbol {
-    QIcon icon;
+    QString key;
+    QRgb color;
+    bool check;
     QString name;
 };
 
 AccessSymbol accessSymbol(EventRow::Access access) {
     switch (access) {
         case EventRow::Access::valid:
-            return {EventIcons::check(QColor::fromRgba(kGreen)),
+            return {QStringLiteral("event.access.valid"), kGreen, true,
                     QStringLiteral("Teilnahmecode vorhanden")};
         case EventRow::Access::invalid:
-            return {EventIcons::badge(QColor::fromRgba(kRed)),
+            return {QStringLiteral("event.access.invalid"), kRed, false,
                     QStringLiteral("Teilnahmecode ungültig")};
         case EventRow::Access::none:
             break;
     }
-    return {EventIcons::badge(QColor::fromRgba(kFaint)), QStringLiteral("Kein Teilnahmecode")};
+    return {QStringLiteral("event.access.none"), kFaint, false,
+            QStringLiteral("Kein Teilnahmecode")};
 }
 
-QLabel* countLabel(const QString& text, QRgb color, bool bold) {
-    auto* label = new QLabel(text);
+// A text colour of the palette, not a style sheet of its own: a style sheet
+// per label makes every row costly to build and to lay out.
+void setTextColor(QLabel* label, QRgb color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(color));
+    label->setPalette(palette);
+}
+
+QLabel* countLabel() {
+    auto* label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setFont(Theme::font(kCountSize, bold));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(color)));
     return label;
 }
 
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::css(kDivider)));
-    return line;
+void showCount(QLabel* label, const QString& text, QRgb color, bool bold) {
+    label->setText(text);
+    label->setFont(Theme::font(kCountSize, bold));
+    setTextColor(label, color);
 }
 
 }  // namespace
@@ -108,13 +118,10 @@ EventRow::EventRow(Params params, QWidget* parent)
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(16);
 
-    auto* icon = new QLabel;
-    icon->setObjectName(QStringLiteral("eventIcon"));
-    const AccessSymbol symbol = accessSymbol(access_);
-    icon->setAccessibleName(symbol.name);
-    icon->setPixmap(symbol.icon.pixmap(QSize(kRowIcon, kRowIcon), devicePixelRatioF()));
-    icon->setFixedSize(kRowIcon, kRowIcon);
-    layout->addWidget(icon, 0, Qt::AlignVCenter);
+    icon_ = new QLabel;
+    icon_->setObjectName(QStringLiteral("eventIcon"));
+    icon_->setFixedSize(kRowIcon, kRowIcon);
+    layout->addWidget(icon_, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -122,8 +129,7 @@ EventRow::EventRow(Params params, QWidget* parent)
     title_->setObjectName(QStringLiteral("eventTitle"));
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
-    title_->setFont(Theme::font(kTitleSize, access_ != Access::none));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(Theme::black87)));
+    setTextColor(title_, Theme::black87);
     texts->addWidget(title_);
     if (const QString& description = event_->clientData.shortDescription; !description.isEmpty()) {
         description_ = new ReadMoreText(description);
@@ -133,27 +139,67 @@ EventRow::EventRow(Params params, QWidget* parent)
 
     auto* counts = new QVBoxLayout;
     counts->setSpacing(2);
-    const qint64 open = event_->votingCount.open;
-    if (access_ == Access::valid) {
-        open_ = countLabel(QStringLiteral("neu: %1 (von %2)").arg(params.newCount).arg(open),
-                           kGreen, params.newCount > 0);
-    } else {
-        open_ = countLabel(QStringLiteral("offen: %1").arg(open), Theme::black87, false);
-    }
+    open_ = countLabel();
     open_->setObjectName(QStringLiteral("eventOpen"));
-    finished_ = countLabel(QStringLiteral("beendet: %1").arg(event_->votingCount.finished),
-                           Theme::black87, false);
+    finished_ = countLabel();
     finished_->setObjectName(QStringLiteral("eventFinished"));
     counts->addWidget(open_);
     counts->addWidget(finished_);
     layout->addLayout(counts);
+
+    _showAccess();
+    _showCounts(params.newCount);
+}
+
+bool EventRow::shows(const VotingEvent& event) const {
+    return event.id == event_->id && event.name == event_->name &&
+           event.clientData.shortDescription == event_->clientData.shortDescription;
+}
+
+void EventRow::setParams(Params params) {
+    const bool accessChanged = params.access != access_;
+    event_ = std::move(params.event);
+    access_ = params.access;
+    if (accessChanged) {
+        _showAccess();
+    }
+    _showCounts(params.newCount);
+    if (params.highlighted != highlighted_) {
+        highlighted_ = params.highlighted;
+        update();
+    }
+}
+
+void EventRow::_showAccess() {
+    const AccessSymbol symbol = accessSymbol(access_);
+    icon_->setAccessibleName(symbol.name);
+    icon_->setPixmap(
+        SymbolCache::pixmap(symbol.key, QSize(kRowIcon, kRowIcon), devicePixelRatioF(), [&symbol] {
+            const QColor color = QColor::fromRgba(symbol.color);
+            return symbol.check ? EventIcons::check(color) : EventIcons::badge(color);
+        }));
+    title_->setFont(Theme::font(kTitleSize, access_ != Access::none));
+}
+
+void EventRow::_showCounts(qint64 newCount) {
+    const qint64 open = event_->votingCount.open;
+    if (access_ == Access::valid) {
+        showCount(open_, QStringLiteral("neu: %1 (von %2)").arg(newCount).arg(open), kGreen,
+                  newCount > 0);
+    } else {
+        showCount(open_, QStringLiteral("offen: %1").arg(open), Theme::black87, false);
+    }
+    showCount(finished_, QStringLiteral("beendet: %1").arg(event_->votingCount.finished),
+              Theme::black87, false);
 }
 
 void EventRow::paintEvent(QPaintEvent*) {
-    if (!highlighted_ && !isPressed()) {
-        return;
+    QPainter painter(this);
+    if (highlighted_ || isPressed()) {
+        painter.fillRect(rect(), QColor::fromRgba(isPressed() ? kPressed : kHighlight));
     }
-    QPainter(this).fillRect(rect(), QColor::fromRgba(isPressed() ? kPressed : kHighlight));
+    // The divider under each row.
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(kDivider));
 }
 
 EventListPage::EventListPage(std::shared_ptr<ApiServer> server, QWidget* parent) : Page(parent) {
@@ -322,19 +368,33 @@ QStringList EventListPage::_eventsShown() const {
 
 void EventListPage::_fillEvents() {
     // Every change of the controller (a keystroke on the sign-in screen above
-    // included) redraws this page; rows are rebuilt only when what they show
-    // changed, so an expanded description stays open.
+    // included) redraws this page; rows change only when what they show
+    // changed, and a row whose event stays keeps its place in the card, so an
+    // expanded description stays open.
     const QStringList shown = _eventsShown();
     if (shown == eventsShown_) {
         return;
     }
     eventsShown_ = shown;
-    QSet<QString> expanded;
-    for (const QPointer<EventRow>& row : rows_) {
-        if (row && row->description() != nullptr && !row->description()->isCollapsed()) {
-            expanded.insert(row->event()->id);
+    const std::vector<std::shared_ptr<VotingEvent>> listed = controller_->activeEventsForGroup();
+    if (listed.empty()) {
+        _clearEvents();
+        notice_ = _noEventsInGroup();
+        if (notice_) {
+            eventLayout_->addWidget(notice_);
         }
+        return;
     }
+    if (notice_) {
+        eventLayout_->removeWidget(notice_);
+        notice_->hide();
+        notice_->deleteLater();
+        notice_.clear();
+    }
+    _showRows(listed);
+}
+
+void EventListPage::_clearEvents() {
     while (QLayoutItem* item = eventLayout_->takeAt(0)) {
         if (QWidget* child = item->widget()) {
             child->hide();
@@ -344,31 +404,64 @@ void EventListPage::_fillEvents() {
     }
     rows_.clear();
     notice_.clear();
-    const std::vector<std::shared_ptr<VotingEvent>> listed = controller_->activeEventsForGroup();
-    if (listed.empty()) {
-        notice_ = _noEventsInGroup();
-        if (notice_) {
-            eventLayout_->addWidget(notice_);
-        }
-        return;
+    eventCard_.clear();
+    rowLayout_ = nullptr;
+}
+
+void EventListPage::_showRows(const std::vector<std::shared_ptr<VotingEvent>>& listed) {
+    if (!eventCard_) {
+        auto* list = new QWidget;
+        rowLayout_ = new QVBoxLayout(list);
+        rowLayout_->setContentsMargins(0, 0, 0, 0);
+        rowLayout_->setSpacing(0);
+        eventCard_ = new CardWidget(
+            {.title = QStringLiteral("Bitte wähle die Veranstaltung, an der Du teilnehmen "
+                                     "möchtest: "),
+             .gap = true,
+             .child = list});
+        eventLayout_->addWidget(eventCard_);
     }
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QHash<QString, EventRow*> kept;
+    QSet<QString> expanded;
+    for (const QPointer<EventRow>& row : rows_) {
+        if (!row) {
+            continue;
+        }
+        kept.insert(row->event()->id, row);
+        if (row->description() != nullptr && !row->description()->isCollapsed()) {
+            expanded.insert(row->event()->id);
+        }
+    }
+    QList<QPointer<EventRow>> shown;
     for (const auto& event : listed) {
-        EventRow* row = _eventItem(event);
-        if (row->description() != nullptr && expanded.contains(event->id)) {
-            row->description()->toggle();
+        EventRow* row = kept.take(event->id);
+        if (row != nullptr && row->shows(*event)) {
+            row->setParams(_rowParams(event));
+        } else {
+            if (row != nullptr) {
+                kept.insert(event->id, row);  // replaced: goes below
+            }
+            row = _eventItem(event);
+            if (row->description() != nullptr && expanded.contains(event->id) &&
+                kept.contains(event->id)) {
+                row->description()->toggle();
+            }
         }
-        rows_ << row;
-        column->addWidget(row);
-        column->addWidget(divider());
+        shown << row;
     }
-    eventLayout_->addWidget(new CardWidget(
-        {.title = QStringLiteral("Bitte wähle die Veranstaltung, an der Du teilnehmen möchtest: "),
-         .gap = true,
-         .child = list}));
+    for (EventRow* gone : std::as_const(kept)) {
+        rowLayout_->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    // In the listed order: a row that stays is only moved.
+    for (int index = 0; index < shown.size(); ++index) {
+        if (rowLayout_->indexOf(shown.at(index)) != index) {
+            rowLayout_->removeWidget(shown.at(index));
+            rowLayout_->insertWidget(index, shown.at(index));
+        }
+    }
+    rows_ = shown;
 }
 
 EventRow::Params EventListPage::_rowParams(const std::shared_ptr<VotingEvent>& event) const {
@@ -385,17 +478,16 @@ EventRow::Params EventListPage::_rowParams(const std::shared_ptr<VotingEvent>& e
 }
 
 EventRow* EventListPage::_eventItem(const std::shared_ptr<VotingEvent>& event) {
-    const EventRow::Params params = _rowParams(event);
-    const bool valid = params.access == EventRow::Access::valid;
-    auto* row = new EventRow(params);
-    connect(row, &EventRow::tapped, this, [this, event, valid] {
+    auto* row = new EventRow(_rowParams(event));
+    // What the row shows when it is tapped: it may have changed in place.
+    connect(row, &EventRow::tapped, this, [this, row] {
         if (!controller_) {
             return;
         }
-        if (valid) {
-            controller_->goToVotingPage(event);
+        if (row->access() == EventRow::Access::valid) {
+            controller_->goToVotingPage(row->event());
         } else {
-            controller_->goToVotingLotPage(event);
+            controller_->goToVotingLotPage(row->event());
         }
     });
     return row;

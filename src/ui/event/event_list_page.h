@@ -41,6 +41,12 @@ public:
 
     explicit EventRow(Params params, QWidget* parent = nullptr);
 
+    // Whether the row can show the event by taking new params: it has its
+    // name and short description (the other parts change in place).
+    [[nodiscard]] bool shows(const VotingEvent& event) const;
+    // Takes over the access, the counts and the highlight.
+    void setParams(Params params);
+
     [[nodiscard]] const std::shared_ptr<VotingEvent>& event() const { return event_; }
     [[nodiscard]] Access access() const { return access_; }
     [[nodiscard]] bool isHighlighted() const { return highlighted_; }
@@ -59,9 +65,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void _showAccess();
+    void _showCounts(qint64 newCount);
+
     std::shared_ptr<VotingEvent> event_;
     Access access_;
     bool highlighted_;
+    QLabel* icon_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* open_ = nullptr;
     QLabel* finished_ = nullptr;
@@ -107,6 +117,9 @@ private:
     [[nodiscard]] QWidget* _eventListFilter();
     [[nodiscard]] EventRow::Params _rowParams(const std::shared_ptr<VotingEvent>& event) const;
     [[nodiscard]] EventRow* _eventItem(const std::shared_ptr<VotingEvent>& event);
+    // Shows the listed events, keeping the rows of events that stay.
+    void _showRows(const std::vector<std::shared_ptr<VotingEvent>>& listed);
+    void _clearEvents();
     [[nodiscard]] QWidget* _noEventsInGroup() const;
     void _onGroupChosen(int index);
 
@@ -121,6 +134,9 @@ private:
     QCheckBox* filterWithLotCode_ = nullptr;
     QWidget* eventArea_ = nullptr;
     QVBoxLayout* eventLayout_ = nullptr;
+    // The card of the rows and the column that holds them, while shown.
+    QPointer<QWidget> eventCard_;
+    QVBoxLayout* rowLayout_ = nullptr;
     QList<QPointer<EventRow>> rows_;
     QStringList eventsShown_;
     QPointer<QWidget> notice_;

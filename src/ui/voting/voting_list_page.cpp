@@ -12,13 +12,12 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/tab_order.h"
-#include "ui/widgets/tappable_widget.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -30,8 +29,6 @@
 
 namespace {
 
-constexpr QRgb kHighlight = 0xFFF2F2F2;
-constexpr QRgb kDivider = 0x1F000000;
 constexpr double kHeadlineScale = 1.2;
 constexpr int kIconSize = 24;
 constexpr int kPastGap = 30;
@@ -52,7 +49,9 @@ QLabel* styled(QLabel* label, int size, bool bold, QRgb color) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(Theme::font(size, bold));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::css(color)));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(color));
+    label->setPalette(palette);
     return label;
 }
 
@@ -70,27 +69,17 @@ QLabel* headline(const QString& text, bool bold, const QString& name) {
     return label;
 }
 
-// One row of the list in the manner of a list tile: leading symbol, title
-// over subtitle, trailing symbol, a divider under it, and a tap action.
-class VotingRow : public TappableWidget {
-public:
-    VotingRow(bool highlighted, std::function<void()> onTap)
-        : TappableWidget(std::move(onTap)), highlighted_(highlighted) {
-        setProperty("highlighted", highlighted);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        if (highlighted_ || isPressed()) {
-            painter.fillRect(rect(), QColor::fromRgba(isPressed() ? 0xFFE6E6E6 : kHighlight));
+// The voting of that id as the controller lists it now.
+std::shared_ptr<Voting> listedVoting(const VotingListController& controller, const QString& id) {
+    for (const auto* list : {&controller.openList, &controller.closedList}) {
+        for (const auto& voting : *list) {
+            if (voting->id == id) {
+                return voting;
+            }
         }
-        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(kDivider));
     }
-
-private:
-    bool highlighted_;
-};
+    return nullptr;
+}
 
 }  // namespace
 
@@ -193,6 +182,9 @@ void VotingListPage::_scheduleRedraw() {
     });
 }
 
+// Only what changed is redrawn: the rows stay while the lists hold the same
+// votings in the same order (a return from a ballot, a refresh that brings
+// the same list), and each takes over its new look by itself.
 void VotingListPage::_redraw() {
     if (!controller_) {
         return;
@@ -205,25 +197,99 @@ void VotingListPage::_redraw() {
             controller->errorMessage.reset();
         }
     });
-
-    const FocusKeeper focus(this);
-    body_->clear();
-    if (c.event) {
-        body_->addWidget(infoWidget(c.event->clientData.description,
-                                    c.event->clientData.shortDescription, c.event->name));
+    _showInfo();
+    QStringList shown = _listsShown();
+    if (shown == listsShown_) {
+        _updateRows();
+        return;
     }
+    listsShown_ = std::move(shown);
+    _buildLists();
+}
+
+void VotingListPage::_showInfo() {
+    const VotingListController& c = *controller_;
+    QStringList shown;
+    if (c.event) {
+        shown << c.event->clientData.description << c.event->clientData.shortDescription
+              << c.event->name;
+    }
+    if (info_ && shown == infoShown_) {
+        return;
+    }
+    infoShown_ = shown;
+    if (info_) {
+        body_->contentLayout()->removeWidget(info_);
+        info_->hide();
+        info_->deleteLater();
+    }
+    if (c.event) {
+        info_ = infoWidget(shown.at(0), shown.at(1), shown.at(2));
+        body_->contentLayout()->insertWidget(0, info_);
+    }
+}
+
+QStringList VotingListPage::_listsShown() const {
+    const VotingListController& c = *controller_;
+    QStringList shown;
     if (!c.openList.empty() || !c.closedList.empty()) {
-        body_->addWidget(_votingListActive());
+        shown.reserve(qsizetype(c.openList.size() + c.closedList.size()) + 1);
+        shown << QStringLiteral("lists");
+        for (const auto& voting : c.openList) {
+            shown << QStringLiteral("open:") + voting->id;
+        }
+        for (const auto& voting : c.closedList) {
+            shown << QStringLiteral("past:") + voting->id;
+        }
+    } else if (c.listLoaded) {
+        shown << QStringLiteral("none");
+    }
+    return shown;
+}
+
+void VotingListPage::_buildLists() {
+    const FocusKeeper focus(this);
+    for (const QPointer<QWidget>& card : cards_) {
+        if (card) {
+            body_->contentLayout()->removeWidget(card);
+            card->hide();
+            card->deleteLater();
+        }
+    }
+    cards_.clear();
+    rows_.clear();
+    const VotingListController& c = *controller_;
+    if (!c.openList.empty() || !c.closedList.empty()) {
+        cards_.emplace_back(_votingListActive());
         if (QWidget* past = _votingListPast()) {
-            body_->addWidget(past);
+            cards_.emplace_back(past);
         }
     } else if (c.listLoaded) {
         auto* card = new CardWidget({.child = _noItems()});
         card->setObjectName(QStringLiteral("noItemsCard"));
+        cards_.emplace_back(card);
+    }
+    for (const QPointer<QWidget>& card : cards_) {
         body_->addWidget(card);
     }
     focus.restore();
     TabOrder::moveToEnd(snackBar_);
+}
+
+void VotingListPage::_updateRows() {
+    const VotingListController& c = *controller_;
+    std::size_t index = 0;
+    const auto update = [this, &index](const std::vector<std::shared_ptr<Voting>>& list,
+                                       bool active) {
+        for (const auto& voting : list) {
+            if (index < rows_.size() && rows_.at(index)) {
+                rows_.at(index)->setLook(_lookOf(*voting, active));
+            }
+            ++index;
+        }
+    };
+    update(c.openList, true);
+    update(c.closedList, false);
 }
 
 QWidget* VotingListPage::_votingListActive() {
@@ -280,71 +346,37 @@ QWidget* VotingListPage::_noItems() {
     return row;
 }
 
-QWidget* VotingListPage::_votingItem(const std::shared_ptr<Voting>& voting, bool active) {
-    const bool highlighted = controller_->highlightedVoting == voting;
+VotingRow* VotingListPage::_votingItem(const std::shared_ptr<Voting>& voting, bool active) {
     QPointer<VotingListController> controller = controller_.get();
-    auto* row = new VotingRow(highlighted, [controller, voting] {
+    // The row stays when a refresh brings the voting anew: a tap opens the
+    // voting the list holds then.
+    auto* row = new VotingRow(voting->id, _lookOf(*voting, active), [controller, id = voting->id] {
         if (controller) {
-            controller->onGoToVoting(voting);  // runs on until the opened screen closes
+            // Runs on until the opened screen closes.
+            controller->onGoToVoting(listedVoting(*controller, id));
         }
     });
-    row->setObjectName(QStringLiteral("voting:") + voting->id);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kRowPadding, 8, kRowPadding, 8);
-    layout->setSpacing(16);
-
-    if (active) {
-        const bool canVote = controller_->account != nullptr;
-        QLabel* icon = iconLabel(VotingSymbols::ballotBox(QColor::fromRgba(
-                                     canVote ? VotingSymbols::green : Theme::black54)),
-                                 QStringLiteral("ballotIcon"),
-                                 canVote ? QStringLiteral("Abstimmung offen")
-                                         : QStringLiteral("Abstimmung offen, ohne Stimmrecht"));
-        icon->setProperty("green", canVote);
-        layout->addWidget(icon, 0, Qt::AlignVCenter);
-    }
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel* title = textLabel(voting->title, kRowTitleSize,
-                              voting->status == QStringLiteral("open"), Theme::black87);
-    title->setObjectName(QStringLiteral("votingTitle"));
-    texts->addWidget(title);
-    const QString shortDescription = voting->clientData.shortDescription;
-    if (!shortDescription.isEmpty()) {
-        QLabel* subtitle = textLabel(shortDescription, Theme::bodySize, false, Theme::black54);
-        subtitle->setObjectName(QStringLiteral("votingSubtitle"));
-        texts->addWidget(subtitle);
-    }
-    const QString accepted = controller_->acceptedLine(*voting);
-    if (!accepted.isEmpty()) {
-        QLabel* line = textLabel(accepted, Theme::bodySize, false, Theme::primaryDark);
-        line->setObjectName(QStringLiteral("acceptedLine"));
-        texts->addWidget(line);
-    }
-    layout->addLayout(texts, 1);
-    // After sending, the focus comes back to this row: it says that the
-    // ballot was accepted.
-    row->setAccessibleName(accepted.isEmpty() ? voting->title
-                                              : voting->title + QStringLiteral(", ") + accepted);
-
-    if (QWidget* trailing = _votingItemIcon(*voting)) {
-        layout->addWidget(trailing, 0, Qt::AlignVCenter);
-    }
+    rows_.emplace_back(row);
     return row;
 }
 
-QWidget* VotingListPage::_votingItemIcon(const Voting& voting) const {
+VotingRow::Look VotingListPage::_lookOf(const Voting& voting, bool active) const {
+    const VotingListController& c = *controller_;
+    VotingRow::Look look;
+    look.title = voting.title;
+    look.bold = voting.status == QStringLiteral("open");
+    look.subtitle = voting.clientData.shortDescription;
+    look.accepted = c.acceptedLine(voting);
+    if (active) {
+        look.leading =
+            c.account != nullptr ? VotingRow::Leading::ballotWithVote : VotingRow::Leading::ballot;
+    }
     if (voting.status == QStringLiteral("finished")) {
-        const StatusIcon status = voting.statusIcon();
-        QLabel* icon = iconLabel(VotingSymbols::status(status), QStringLiteral("statusSymbol"),
-                                 QStringLiteral("Abstimmung beendet, Ergebnis liegt vor"));
-        icon->setProperty("symbol", status.symbol);
-        return icon;
+        look.trailing = VotingRow::Trailing::result;
+        look.result = voting.statusIcon();
+    } else if (c.isVoted(voting)) {
+        look.trailing = VotingRow::Trailing::voted;
     }
-    if (controller_->isVoted(voting)) {
-        return iconLabel(VotingSymbols::checkCircle(QColor::fromRgba(VotingSymbols::green)),
-                         QStringLiteral("votedMark"), QStringLiteral("Abgestimmt"));
-    }
-    return nullptr;
+    look.highlighted = c.highlightedVoting.get() == &voting;
+    return look;
 }

@@ -7,10 +7,14 @@
 #include "controllers/voting/voting_list_controller.h"
 #include "core/controller/interaction.h"
 #include "ui/shell/page.h"
+#include "ui/voting/voting_row.h"
 
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class ErrorMessageSnackBar;
 class LoaderBox;
@@ -55,11 +59,17 @@ public:
 private:
     void _scheduleRedraw();
     void _redraw();
+    void _showInfo();
+    // What the lists show: which rows in which card, or the notice.
+    [[nodiscard]] QStringList _listsShown() const;
+    void _buildLists();
+    // Gives each row the look of its voting as the controller has it now.
+    void _updateRows();
     [[nodiscard]] QWidget* _votingListActive();
     [[nodiscard]] QWidget* _votingListPast();
     [[nodiscard]] static QWidget* _noItems();
-    [[nodiscard]] QWidget* _votingItem(const std::shared_ptr<Voting>& voting, bool active);
-    [[nodiscard]] QWidget* _votingItemIcon(const Voting& voting) const;
+    [[nodiscard]] VotingRow* _votingItem(const std::shared_ptr<Voting>& voting, bool active);
+    [[nodiscard]] VotingRow::Look _lookOf(const Voting& voting, bool active) const;
 
     ControllerLease<VotingListController> controller_{Lease::fresh};
     QToolButton* refresh_ = nullptr;
@@ -67,4 +77,11 @@ private:
     LoaderBox* loader_ = nullptr;
     ErrorMessageSnackBar* snackBar_ = nullptr;
     bool redrawPending_ = false;
+    QPointer<QWidget> info_;
+    QStringList infoShown_;
+    // The cards of the lists (or the notice) and the rows in them, in the
+    // order of the controller's open and closed lists.
+    std::vector<QPointer<QWidget>> cards_;
+    std::vector<QPointer<VotingRow>> rows_;
+    QStringList listsShown_;
 };

@@ -2,6 +2,8 @@
 #include "core/utils/redacted_code.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 #include "support/log_capture.h"
@@ -64,6 +66,53 @@ TEST(Log, ControlCharactersFromOutsideAreShownNotObeyed) {
     LogCapture capture;
     Log::e(QStringLiteral("t"), QStringLiteral("\x1b[0m"));
     EXPECT_EQ(capture.rawLines, QByteArrayList{"\x1b[31mt [ERROR]: \\x1b[0m\x1b[0m"});
+}
+
+// A long message shows its first 40 lines, each cut at 2,000 characters,
+// and says what was left out.
+TEST(Log, LongMessagesAreCutAndSaySo) {
+    QStringList hundred;
+    for (int i = 0; i < 100; ++i) {
+        hundred << QStringLiteral("- voting %1").arg(i);
+    }
+    LogCapture capture;
+    Log::d(QStringLiteral("HttpController"), QStringLiteral("response: \n") + hundred.join(u'\n'));
+    ASSERT_EQ(capture.lines.size(), 41);
+    EXPECT_EQ(capture.lines.at(0), QStringLiteral("HttpController:  response: "));
+    EXPECT_EQ(capture.lines.at(39), QStringLiteral("- voting 38"));
+    EXPECT_TRUE(capture.lines.at(40).startsWith(QStringLiteral("[… 61 more lines, ")))
+        << capture.lines.at(40).toStdString();
+    EXPECT_TRUE(capture.lines.at(40).contains(QStringLiteral("TRELVO_LOG_FULL=1")));
+
+    LogCapture wide;
+    Log::e(QStringLiteral("t"), QString(3000, u'x'));
+    ASSERT_EQ(wide.lines.size(), 1);
+    // "t [ERROR]: " and 1,989 of the x fill the 2,000.
+    EXPECT_TRUE(wide.lines.at(0).contains(QStringLiteral("t [ERROR]: ") + QString(1989, u'x') +
+                                          QStringLiteral(" [… 1011 more characters]\x1b[0m")))
+        << wide.lines.at(0).size();
+}
+
+// Within one burst (until the event loop runs), debug lines of one kind
+// stop after 50 and are counted at its end; warnings are all written.
+TEST(Log, RepeatedLinesOfOneKindAreCountedAtTheEndOfTheBurst) {
+    QCoreApplication::processEvents();  // a fresh burst
+    LogCapture capture;
+    for (int i = 0; i < 60; ++i) {
+        Log::d(QStringLiteral("CommentRules"), QStringLiteral("fromMap: {acceptance: %1}").arg(i));
+        Log::w(QStringLiteral("ServerResponse"), QStringLiteral("refused: %1").arg(i));
+    }
+    Log::d(QStringLiteral("CommentRules"), QStringLiteral("another line"));
+    EXPECT_EQ(capture.lines.filter(QStringLiteral("fromMap: ")).size(), 50);
+    EXPECT_EQ(capture.lines.filter(QStringLiteral("refused: ")).size(), 60);
+    EXPECT_TRUE(capture.contains(QStringLiteral("CommentRules:  another line")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(capture.lines.last(),
+              QStringLiteral("CommentRules:  fromMap [… and 10 more lines like this; "
+                             "TRELVO_LOG_FULL=1 shows them]"));
+    // The next burst starts counting anew.
+    Log::d(QStringLiteral("CommentRules"), QStringLiteral("fromMap: {acceptance: 61}"));
+    EXPECT_EQ(capture.lines.last(), QStringLiteral("CommentRules:  fromMap: {acceptance: 61}"));
 }
 
 TEST(RedactedUrl, ShowsOnlyTheLengthOfQueryAndFragment) {

@@ -431,6 +431,36 @@ TEST_F(CliSessionTest, VotesOnAVotingListedWithoutOptions) {
     EXPECT_EQ(voteOf(unchanged[0], "1")["vote"], 1);
 }
 
+// A ballot asks the server for its voting, not for the event's whole list,
+// whether the event is named by its id or by its short code's part.
+TEST_F(CliSessionTest, VoteAsksForItsVotingNotForTheWholeList) {
+    createProfile(QStringLiteral("Emil"));
+    const QStringList codes = server_->newLotCodes(kBeta, kBudget);
+    ASSERT_FALSE(codes.isEmpty());
+    cliOk({QStringLiteral("signin"), kBeta, kBudget, codes.first()});
+    const auto listRequests = [this] {
+        return server_->log().count(QStringLiteral("voting-list-request"));
+    };
+    const struct {
+        QString event;
+        const char* value;
+        int vote;
+    } cases[] = {{kBudget, "yes", 1}, {QStringLiteral("haushalt"), "no", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event.toStdString());
+        const qsizetype before = listRequests();
+        const CliRun sent = cliOk({QStringLiteral("vote"), kBeta, c.event, QStringLiteral("radweg"),
+                                   QStringLiteral("1=") + QString::fromLatin1(c.value)});
+        EXPECT_TRUE(sent.out.startsWith(QStringLiteral("Stimmzettel abgesendet: Neuer Radweg")))
+            << sent.out.toStdString();
+        EXPECT_EQ(listRequests(), before);
+        const std::vector<Value> ballots =
+            ballotsFor(server_->ballots(kBeta), kBudget, QStringLiteral("radweg"));
+        ASSERT_FALSE(ballots.empty());
+        EXPECT_EQ(voteOf(ballots.back(), "1")["vote"], c.vote);
+    }
+}
+
 // A link handed over for the desktop client waits in its file: the command
 // line cannot redeem it and must not take it out.
 TEST_F(CliSessionTest, LeavesALinkForTheDesktopClientInItsFile) {

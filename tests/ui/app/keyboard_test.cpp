@@ -13,6 +13,7 @@
 #include "ui/shell/page_factory.h"
 #include "ui/voting/vote_controls/vote_popup_page.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"
+#include "ui/voting/voting_row.h"
 #include "ui/widgets/focus_ring.h"
 #include "ui/widgets/text_field_widget.h"
 
@@ -116,12 +117,12 @@ protected:
         QTRY_COMPARE(focusedName(), QStringLiteral("voting:") + votingId);
         // Asked anew each time: a redraw of the list replaces the row.
         const auto saysAccepted = [] {
-            QWidget* row = focused();
-            const auto* title = row->findChild<QLabel*>(QStringLiteral("votingTitle"));
-            return title != nullptr &&
+            auto* row = qobject_cast<VotingRow*>(focused());
+            return row != nullptr && !row->look().title.isEmpty() &&
                    QAccessible::queryAccessibleInterface(row)
                        ->text(QAccessible::Name)
-                       .startsWith(title->text() + QStringLiteral(", Stimmzettel angenommen am "));
+                       .startsWith(row->look().title +
+                                   QStringLiteral(", Stimmzettel angenommen am "));
         };
         QTRY_VERIFY(saysAccepted());
     }

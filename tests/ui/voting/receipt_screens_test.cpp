@@ -17,6 +17,7 @@
 #include "ui/voting/receipt_dialog.h"
 #include "ui/voting/voting_list_page.h"
 #include "ui/voting/voting_page.h"
+#include "ui/voting/voting_row.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/scroll_body.h"
 
@@ -73,9 +74,10 @@ protected:
         return list->findChild<QWidget*>(QStringLiteral("voting:radweg"));
     }
 
+    // The line the row draws under its title.
     static QString acceptedLineOf(QWidget* row) {
-        auto* label = row ? row->findChild<QLabel*>(QStringLiteral("acceptedLine")) : nullptr;
-        return label ? label->text() : QString();
+        auto* drawn = qobject_cast<VotingRow*>(row);
+        return drawn ? drawn->look().accepted : QString();
     }
 
     // Taps the cycle lane's row in the list and waits for its ballot.

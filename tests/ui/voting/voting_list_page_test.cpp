@@ -15,6 +15,7 @@
 #include "support/gui/screenshot.h"
 #include "ui/voting/voting_list_page.h"
 #include "ui/voting/voting_result_page.h"
+#include "ui/voting/voting_row.h"
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/markdown_view.h"
 #include "ui/widgets/my_app_bar.h"
@@ -22,6 +23,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -103,6 +105,13 @@ protected:
         return row != nullptr && row->findChild<QWidget*>(QString::fromLatin1(name)) != nullptr;
     }
 
+    // What the row draws: its title, whether bold, and its other lines.
+    static VotingRow::Look look(QWidget* row) {
+        auto* drawn = qobject_cast<VotingRow*>(row);
+        EXPECT_NE(drawn, nullptr);
+        return drawn ? drawn->look() : VotingRow::Look{};
+    }
+
     static QString labelText(QWidget* within, const char* name) {
         auto* label = within ? within->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
         return label ? label->text() : QString();
@@ -170,14 +179,14 @@ TEST_F(VotingListPageTest, ActiveAndPastVotingsVotedMarkAndWhatATapOpens) {
         ASSERT_NE(ballot, nullptr);
         EXPECT_TRUE(ballot->property("green").toBool());
         EXPECT_EQ(spoken(ballot), QStringLiteral("Abstimmung offen"));
-        EXPECT_TRUE(open->findChild<QLabel*>(QStringLiteral("votingTitle"))->font().bold());
+        EXPECT_TRUE(look(open).bold);
         EXPECT_FALSE(has(open, "votedMark"));
     }
     for (const QString& id : rowIds(past)) {
         SCOPED_TRACE(id.toStdString());
         QWidget* finished = row(past, id);
         EXPECT_FALSE(has(finished, "ballotIcon"));
-        EXPECT_FALSE(finished->findChild<QLabel*>(QStringLiteral("votingTitle"))->font().bold());
+        EXPECT_FALSE(look(finished).bold);
         auto* symbol = finished->findChild<QLabel*>(QStringLiteral("statusSymbol"));
         ASSERT_NE(symbol, nullptr);
         EXPECT_EQ(symbol->property("symbol").toString(), QStringLiteral("bar_chart_outlined"));
@@ -207,9 +216,13 @@ TEST_F(VotingListPageTest, ActiveAndPastVotingsVotedMarkAndWhatATapOpens) {
         stored = stored || toQString(each["voting_id"]) == u"radweg";
     }
     EXPECT_TRUE(stored);
+    // The refresh brings the same votings: the rows stay and take on what
+    // changed, the voted mark.
+    const QPointer<QWidget> laneRow = row(active, QStringLiteral("radweg"));
     QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
     waitLoaded(page);
-    active = page->findChild<QWidget*>(QStringLiteral("activeCard"));
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("activeCard")), active);
+    EXPECT_EQ(row(active, QStringLiteral("radweg")), laneRow.data());
     EXPECT_TRUE(has(row(active, QStringLiteral("radweg")), "votedMark"));
     EXPECT_EQ(spoken(row(active, QStringLiteral("radweg"))
                          ->findChild<QWidget*>(QStringLiteral("votedMark"))),
@@ -218,17 +231,20 @@ TEST_F(VotingListPageTest, ActiveAndPastVotingsVotedMarkAndWhatATapOpens) {
     EXPECT_TRUE(spoken(row(active, QStringLiteral("radweg")))
                     .startsWith(QStringLiteral("Neuer Radweg, Stimmzettel angenommen am ")));
     EXPECT_EQ(spoken(row(active, QStringLiteral("vorschlaege"))),
-              labelText(row(active, QStringLiteral("vorschlaege")), "votingTitle"));
+              look(row(active, QStringLiteral("vorschlaege"))).title);
     EXPECT_FALSE(has(row(active, QStringLiteral("vorschlaege")), "votedMark"));
     EXPECT_EQ(rowIds(active).size(), 2);  // refilled, not appended
 
-    // An open voting opens the ballot; back on the list, its row is highlighted.
-    tap(page, row(active, QStringLiteral("vorschlaege")));
+    // An open voting opens the ballot; back on the list, its row (the same
+    // one, not a new one) is highlighted.
+    const QPointer<QWidget> proposals = row(active, QStringLiteral("vorschlaege"));
+    tap(page, proposals);
     ASSERT_TRUE(onTop(QStringLiteral("VotingPage")));
     nav.pop();
     ASSERT_TRUE(onTop(QStringLiteral("VotingListPage")));
     QTest::qWait(20);
     settle();
+    EXPECT_EQ(row(page, QStringLiteral("vorschlaege")), proposals.data());
     EXPECT_TRUE(row(page, QStringLiteral("vorschlaege"))->property("highlighted").toBool());
     EXPECT_FALSE(row(page, QStringLiteral("radweg"))->property("highlighted").toBool());
 
