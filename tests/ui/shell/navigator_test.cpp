@@ -365,8 +365,8 @@ TEST(FirstFrameTest, WaitersResumeAfterTheFirstPaintOnly) {
     EXPECT_EQ(resumed, 0);
 
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&firstFrame] { return firstFrame.drawn(); }));
-    EXPECT_EQ(resumed, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&resumed] { return resumed == 1; }));
+    EXPECT_TRUE(firstFrame.drawn());
     auto late = waitThenCount();
     EXPECT_EQ(resumed, 2);
 }
