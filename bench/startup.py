@@ -3,12 +3,15 @@
 
 Starts a private X server (Xvfb) inside a private D-Bus session, then starts,
 in turn, the bare window, the bare window linked with every shared library
-that the client loads (what loading them costs), the client with a fresh data
-folder and the client with one profile to unlock, and times each from the process's start until the
-X server maps its top-level window (MapNotify of a window whose _NET_WM_PID is
-the process). Prints the median of each and the ratios against the bare window
-measured in the same run, for the time that passed and for the processor time
-used by then (the steadier figure on a busy machine).
+that the client loads (what loading them costs), both again drawing one line
+of text (what starting the fonts costs; the client's first frame draws text,
+so the text window with the client's libraries is the floor it can reach),
+the client with a fresh data folder and the client with one profile to
+unlock. Each is timed from the process's start until the X server maps its
+top-level window (MapNotify of a window whose _NET_WM_PID is the process).
+Prints the median of each and the ratios against the bare window and against
+the floor, measured in the same run, for the time that passed and for the
+processor time used by then (the steadier figure on a busy machine).
 
     bench/startup.py [--runs N] [--build build/default]
 """
@@ -168,7 +171,8 @@ def main():
                     os.makedirs(folder)
                 return dict(env, TRELVO_DATA_DIR=folder)
 
-            kinds = [("bare", [bare]), ("linked", [bare_linked]), ("fresh", [client]),
+            kinds = [("bare", [bare]), ("linked", [bare_linked]), ("text", [bare, "--text"]),
+                     ("linked_text", [bare_linked, "--text"]), ("fresh", [client]),
                      ("profile", [client])]
             times = {kind: [] for kind, _ in kinds}
             cpu_times = {kind: [] for kind, _ in kinds}
@@ -192,14 +196,19 @@ def main():
     cpu = {kind: median(values) for kind, values in cpu_times.items()}
     print("start-up to the mapped window, median of %d alternating runs each" % args.runs)
     print("(CPU: time on a processor by then, all threads; the figure to read on a busy machine)")
-    print("                               %9s %6s %9s %6s" % ("wall", "ratio", "CPU", "ratio"))
+    print("ratios against the bare window, and against the floor of a window that draws")
+    print("one line of text with the client's libraries (the last column)")
+    print("                                   %9s %6s %9s %6s %6s" %
+          ("wall", "ratio", "CPU", "ratio", "floor"))
     for kind, label in (("bare", "bare Qt Widgets window"),
                         ("linked", "bare window, client's libraries"),
+                        ("text", "window with one line of text"),
+                        ("linked_text", "text, client's libraries (floor)"),
                         ("fresh", "client, fresh data folder"),
                         ("profile", "client, one profile")):
-        print("  %-28s %6.1f ms %6.2f %6.1f ms %6.2f" %
-              (label, wall[kind], wall[kind] / wall["bare"], cpu[kind], cpu[kind] / cpu["bare"]))
-
+        print("  %-32s %6.1f ms %6.2f %6.1f ms %6.2f %6.2f" %
+              (label, wall[kind], wall[kind] / wall["bare"], cpu[kind], cpu[kind] / cpu["bare"],
+               cpu[kind] / cpu["linked_text"]))
 
 if __name__ == "__main__":
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ and shutil.which("dbus-run-session"):
