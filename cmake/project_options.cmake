@@ -1,4 +1,5 @@
 # Project-wide compile settings, carried by one INTERFACE target.
+set(TRELVO_CHECK_INCLUDES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_includes.cmake)
 add_library(trelvo_options INTERFACE)
 target_compile_features(trelvo_options INTERFACE cxx_std_20)
 target_compile_definitions(trelvo_options INTERFACE
@@ -85,8 +86,8 @@ set(WIDGETS_DIR \"${TRELVO_QT_WIDGETS_DIR}\")
 ")
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DRULES=${rules} -DSTAMP=${stamp}
-            -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
-    DEPENDS ${sources} ${rules} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+            -P ${TRELVO_CHECK_INCLUDES_SCRIPT}
+    DEPENDS ${sources} ${rules} ${TRELVO_CHECK_INCLUDES_SCRIPT}
     COMMENT "Checking the includes of ${own}"
     VERBATIM)
   add_custom_target(${target}_includes DEPENDS ${stamp})

@@ -1,0 +1,2 @@
+// A core source reaching a screen.
+#include "ui/shell/page.h"

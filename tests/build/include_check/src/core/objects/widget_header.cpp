@@ -1,0 +1,2 @@
+// A widget header where widgets are not allowed.
+#include <QtWidgets/QLabel>

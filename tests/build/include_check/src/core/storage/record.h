@@ -1,0 +1,3 @@
+#pragma once
+
+inline int recordSize() { return 4; }
