@@ -10,6 +10,7 @@
 #include "core/objects/ballot.h"
 #include "core/objects/ballot_rules.h"
 #include "core/objects/error_message.h"
+#include "core/objects/receipt_store.h"
 #include "core/objects/voting_details_request.h"
 #include "core/objects/voting_event.h"
 #include "core/objects/wallet.h"
@@ -384,14 +385,14 @@ QCoro::Task<CliOutput> vote(CliSession* session) {
         }
     }
     MainController* main = session->main();
-    SentBallot sent = co_await sendBallot(account, server, event, voting, main->receiptStore(),
-                                          QStringLiteral("sendVotes"));
+    SentBallot sent = co_await sendBallot(account, server, event, voting,
+                                          ReceiptStore(main->userBox), QStringLiteral("sendVotes"));
     if (!sent.accepted) {
         failWith(std::move(sent.answer));
     }
     main->onWalletChanged(false);
     const std::vector<BallotReceipt> receipts =
-        main->receiptStore().forVoting(server->url, event->id, voting->id);
+        ReceiptStore(main->userBox).forVoting(server->url, event->id, voting->id);
     CliOutput printed;
     printed.text = QStringLiteral("Stimmzettel abgesendet: %1\n").arg(voting->title);
     for (const QString& line : ReceiptStore::lines(receipts)) {

@@ -237,7 +237,7 @@ void VotingController::_loadReceipts() {
 
 ReceiptStore VotingController::_receiptStore() {
     const MainController* main = MainController::to();
-    return main != nullptr ? main->receiptStore() : ReceiptStore(nullptr);
+    return ReceiptStore(main != nullptr ? main->userBox : nullptr);
 }
 
 QCoro::Task<> VotingController::goToVotePopupPage(std::shared_ptr<VotingOption> option) {

@@ -95,7 +95,7 @@ void VotingListController::_loadReceipts() {
     if (!server || !event || main == nullptr) {
         return;
     }
-    for (BallotReceipt& receipt : main->receiptStore().all()) {
+    for (BallotReceipt& receipt : ReceiptStore(main->userBox).all()) {
         if (receipt.serverUrl == server->url && receipt.eventId == event->id) {
             receipts.push_back(std::move(receipt));
         }

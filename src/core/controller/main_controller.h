@@ -4,7 +4,6 @@
 // display settings and, once a profile is unlocked, the current profile:
 // every change of the profile ends in onWalletChanged, its only save path.
 
-#include "core/objects/receipt_store.h"
 #include "core/storage/app_box.h"
 #include "core/storage/record_store.h"
 
@@ -100,8 +99,6 @@ public:
     bool fullScreen = false;
     std::shared_ptr<Wallet> wallet;
     std::shared_ptr<UserBox> userBox;
-    // The receipts of the current profile's accepted ballots.
-    [[nodiscard]] ReceiptStore receiptStore() const { return ReceiptStore(userBox); }
     AppBox* appBox = nullptr;
     std::shared_ptr<RecordStore> walletsBox;
     // The profile store could not be opened. `storeInUse` when another

@@ -4,6 +4,7 @@
 
 #include "controllers/voting/voting_controller.h"
 #include "core/controller/main_controller.h"
+#include "core/objects/receipt_store.h"
 #include "core/storage/user_box.h"
 #include "support/demo_profile.h"
 
@@ -65,7 +66,7 @@ TEST_F(Receipts, KeptVerifiedAfterReopeningAndReplacedByANewBallot) {
     // The store file read again by a store opened anew.
     home.controller->userBox.reset();
     ASSERT_TRUE(home.controller->_initUserBox());
-    const std::vector<BallotReceipt> reopened = MainController::to()->receiptStore().all();
+    const std::vector<BallotReceipt> reopened = ReceiptStore(MainController::to()->userBox).all();
     ASSERT_EQ(reopened.size(), 1u);
     EXPECT_EQ(reopened.front().toStoredText(), receipt.toStoredText());
     EXPECT_TRUE(reopened.front().verify().valid());

@@ -12,6 +12,7 @@
 #include "controllers/voting/voting_list_controller.h"
 #include "core/controller/main_controller.h"
 #include "core/crypt/my_ec_crypt.h"
+#include "core/objects/receipt_store.h"
 #include "core/protocol/http_controller.h"
 #include "support/gui/screenshot.h"
 #include "ui/voting/receipt_dialog.h"
@@ -133,7 +134,7 @@ TEST_F(ReceiptScreens, AcceptedLinesCardAndDialog) {
     ASSERT_NE(ballot, nullptr);
     EXPECT_FALSE(ballot->receiptCard()->isVisible());
     ASSERT_NO_FATAL_FAILURE(vote(ballot, 1));
-    const std::vector<BallotReceipt> first = MainController::to()->receiptStore().all();
+    const std::vector<BallotReceipt> first = ReceiptStore(MainController::to()->userBox).all();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(acceptedLineOf(laneRow(list)), ReceiptStore::acceptedLine(first[0].acceptedAt));
     EXPECT_TRUE(
@@ -147,7 +148,7 @@ TEST_F(ReceiptScreens, AcceptedLinesCardAndDialog) {
     EXPECT_TRUE(ballot->receiptCard()->isVisible());
     EXPECT_EQ(ballot->receiptLines()->text(), ReceiptStore::acceptedLine(first[0].acceptedAt));
     ASSERT_NO_FATAL_FAILURE(vote(ballot, 0));
-    const std::vector<BallotReceipt> both = MainController::to()->receiptStore().all();
+    const std::vector<BallotReceipt> both = ReceiptStore(MainController::to()->userBox).all();
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(acceptedLineOf(laneRow(list)), ReceiptStore::acceptedLine(both[1].acceptedAt));
 
@@ -245,7 +246,7 @@ TEST_F(ReceiptScreens, StrictServerListsTheVotingWithoutOptions) {
     ASSERT_NE(ballot, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ballot->optionItems().empty(); }, kWait));
     ASSERT_NO_FATAL_FAILURE(vote(ballot, 1));
-    const std::vector<BallotReceipt> receipts = MainController::to()->receiptStore().all();
+    const std::vector<BallotReceipt> receipts = ReceiptStore(MainController::to()->userBox).all();
     ASSERT_EQ(receipts.size(), 1u);
     EXPECT_EQ(acceptedLineOf(laneRow(list)), ReceiptStore::acceptedLine(receipts[0].acceptedAt));
     EXPECT_TRUE(receipts[0].verify().valid());
