@@ -682,10 +682,12 @@ TEST_F(VotingPageTest, OptionsMissingFromTheListAreFetched) {
     ASSERT_TRUE(board && board->options.empty());
     page = open(board, meeting.account);
     ASSERT_TRUE(page);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->optionItems().size() == 4u; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->optionItems().size() == 4u; }, kWait));
+    QApplication::processEvents();  // the new option cards take their places
     EXPECT_EQ(item(page, "1")->rowTitle()->text(), QStringLiteral("Deine Auswahl (max: 2)"));
     click(item(page, "1")->choice());
     click(item(page, "4")->choice());
+    EXPECT_TRUE(item(page, "4")->choice()->isChecked());
     sendAndWaitForClose(page);
     EXPECT_EQ(stored("beirat")["votes"],
               Value::array({entry("1", 1), entry("2", kNone), entry("3", kNone), entry("4", 1)}));
