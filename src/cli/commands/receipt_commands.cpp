@@ -3,7 +3,8 @@
 #include "cli/cli_session.h"
 #include "cli/commands/cli_command.h"
 #include "cli/text_table.h"
-#include "controllers/voting/accepted_ballots.h"
+#include "core/controller/main_controller.h"
+#include "core/objects/receipt_store.h"
 #include "core/utils/private_files.h"
 
 #include <QDir>
@@ -80,7 +81,7 @@ QCoro::Task<CliOutput> receipts(CliSession* session) {
     const CliArguments& args = session->args();
     const QString eventId = args.positional.value(0);
     std::vector<BallotReceipt> shown;
-    for (BallotReceipt& receipt : AcceptedBallots::ofCurrentProfile().all()) {
+    for (BallotReceipt& receipt : ReceiptStore(session->main()->userBox).all()) {
         if (eventId.isEmpty() || receipt.eventId == eventId) {
             shown.push_back(std::move(receipt));
         }
@@ -93,8 +94,8 @@ QCoro::Task<CliOutput> receipts(CliSession* session) {
     for (const BallotReceipt& receipt : shown) {
         const ReceiptVerdict verdict = receipt.verify();
         table.addRow({localTime(receipt.acceptedAt), receipt.eventId, receipt.votingTitle,
-                      AcceptedBallots::validWord(verdict.signaturesValid()),
-                      AcceptedBallots::namingPhrase(overallNaming(verdict))});
+                      ReceiptStore::validWord(verdict.signaturesValid()),
+                      ReceiptStore::namingPhrase(overallNaming(verdict))});
         list.push_back(receiptJson(receipt, verdict));
     }
     printed.text = table.isEmpty() ? QStringLiteral("Keine Quittungen\n") : table.render();
@@ -123,9 +124,9 @@ QCoro::Task<CliOutput> verifyReceipt(CliSession* session) {
     CliOutput printed;
     printed.text =
         QStringLiteral("%1 (%2)\n%3\n%4\nBallot-SHA256: %5\n")
-            .arg(read->votingTitle, read->eventId, AcceptedBallots::acceptedLine(read->acceptedAt),
+            .arg(read->votingTitle, read->eventId, ReceiptStore::acceptedLine(read->acceptedAt),
                  read->serverUrl, read->ballotSha256()) +
-        AcceptedBallots::verdictLines(verdict).join(u'\n') + u'\n';
+        ReceiptStore::verdictLines(verdict).join(u'\n') + u'\n';
     printed.json = receiptJson(*read, verdict);
     printed.status = verdict.valid() ? CliStatus::kOk : CliStatus::kFailed;
     co_return printed;

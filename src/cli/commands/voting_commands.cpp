@@ -4,14 +4,16 @@
 #include "cli/commands/ballot_arguments.h"
 #include "cli/commands/cli_command.h"
 #include "cli/text_table.h"
-#include "controllers/voting/voting_controller.h"
 #include "controllers/voting/voting_result_controller.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/api_server.h"
+#include "core/objects/ballot.h"
+#include "core/objects/ballot_rules.h"
+#include "core/objects/error_message.h"
+#include "core/objects/receipt_store.h"
 #include "core/objects/voting_details_request.h"
 #include "core/objects/voting_event.h"
 #include "core/objects/wallet.h"
-#include "core/protocol/http_controller.h"
 #include "core/protocol/s_utils.h"
 
 #include <optional>
@@ -94,16 +96,39 @@ std::shared_ptr<VotingOption> findOption(const Voting& voting, const QString& id
     failWith(CliStatus::kUsage, QStringLiteral("Keine solche Option: ") + id);
 }
 
-// The controller of the voting's ballot. A voting listed without options
-// gets them from its details first; a failed details request ends the command.
-QCoro::Task<> openBallot(VotingController* controller, std::shared_ptr<ApiServer> server,
-                         std::shared_ptr<Account> account, std::shared_ptr<Voting> voting,
-                         std::shared_ptr<VotingEvent> event) {
-    co_await controller->initController(std::move(server), std::move(account), std::move(voting),
-                                        std::move(event));
-    if (controller->errorMessage && !controller->errorMessage->text.isEmpty()) {
-        failWith(CliStatus::kFailed, controller->errorMessage->text);
+// Requests to the server are signed with the event account's participant id.
+void openParticipantId(ApiServer& server, const Account& account, const MainController& main) {
+    if (!account.userId && main.wallet->pwdBytes) {
+        server.decryptAccountsUserId(*main.wallet->pwdBytes);
     }
+}
+
+// The rules of the voting's ballot. A voting listed without options gets
+// them from its details first, which only the event account may ask for; a
+// failed details request ends the command.
+QCoro::Task<BallotRules> openBallot(CliSession* session, std::shared_ptr<ApiServer> server,
+                                    std::shared_ptr<Account> account,
+                                    std::shared_ptr<Voting> voting,
+                                    std::shared_ptr<VotingEvent> event) {
+    BallotRules rules(voting);
+    if (!account) {
+        co_return rules;
+    }
+    openParticipantId(*server, *account, *session->main());
+    if (!rules.needsDetails()) {
+        co_return rules;
+    }
+    const QString loc = QStringLiteral("trelvo-cli");
+    ServerResponse answer =
+        co_await sendVotingDetailsRequest(account, server, event, voting->id, loc);
+    if (answer.isOk(loc) && answer.bodyMap) {
+        (void)rules.takeDetails(*answer.bodyMap);
+    }
+    const ErrorMessage error(std::move(answer));
+    if (!error.text.isEmpty()) {
+        failWith(CliStatus::kFailed, error.text);
+    }
+    co_return rules;
 }
 
 QCoro::Task<CliOutput> votings(CliSession* session) {
@@ -161,12 +186,11 @@ QCoro::Task<CliOutput> show(CliSession* session) {
     std::shared_ptr<Voting> voting = findVoting(*event, positional.at(2));
     const std::shared_ptr<Account> account =
         session->main()->wallet->accountForEvent(*server, event->id);
-    VotingController controller;
-    co_await openBallot(&controller, server, account, voting, event);
+    const BallotRules rules = co_await openBallot(session, server, account, voting, event);
 
     QStringList values;
     Value valuesJson = Value::array();
-    for (qint64 value : controller.offeredValues()) {
+    for (qint64 value : rules.offeredValues()) {
         values << voteName(voting->type, value);
         valuesJson.push_back(str(voteName(voting->type, value)));
     }
@@ -183,7 +207,7 @@ QCoro::Task<CliOutput> show(CliSession* session) {
     if (!voting->clientData.shortDescription.isEmpty()) {
         head.addRow({QStringLiteral("Kurzbeschreibung"), voting->clientData.shortDescription});
     }
-    head.addRow({QStringLiteral("Stimmen"), QString::number(controller.requestedVotesCount())});
+    head.addRow({QStringLiteral("Stimmen"), QString::number(rules.requestedVotesCount())});
     head.addRow({QStringLiteral("Werte"), values.join(QStringLiteral(", "))});
     head.addRow({QStringLiteral("Kommentare"), commentRulesText(*voting)});
     head.addRow({QStringLiteral("Abgestimmt"), yesNo(voted)});
@@ -207,7 +231,7 @@ QCoro::Task<CliOutput> show(CliSession* session) {
                     {"type", str(voting->type)},
                     {"status", str(voting->status)},
                     {"description", str(voting->clientData.description)},
-                    {"requested_votes", controller.requestedVotesCount()},
+                    {"requested_votes", rules.requestedVotesCount()},
                     {"values", valuesJson},
                     {"comment_rules", commentRulesJson(*voting)},
                     {"voted", voted},
@@ -216,29 +240,28 @@ QCoro::Task<CliOutput> show(CliSession* session) {
 }
 
 // Puts the option=value arguments on the ballot, in the order given.
-void fillBallot(VotingController& controller, const Voting& voting, const QStringList& arguments) {
+void fillBallot(BallotRules& rules, const QStringList& arguments) {
+    const Voting& voting = *rules.voting();
     QStringList optionIds;
     for (const auto& option : voting.options) {
         optionIds << option->id;
     }
-    const BallotVoting ballot{voting.type, optionIds, controller.offeredValues()};
+    const BallotVoting ballot{voting.type, optionIds, rules.offeredValues()};
+    bool chosen = false;
     for (const QString& argument : arguments) {
         const Result<BallotArgument> read = readBallotArgument(argument, ballot);
         if (!read) {
             failWith(CliStatus::kUsage, read.error());
         }
         const std::shared_ptr<VotingOption> option = findOption(voting, read->optionId);
-        if (read->vote) {
-            controller.setVotingValued(*option, *read->vote);
-        } else if (voting.type == QStringLiteral("single-choice")) {
-            if (controller.ballotChanged) {
+        if (!read->vote && voting.type == QStringLiteral("single-choice")) {
+            if (chosen) {
                 failWith(CliStatus::kUsage, QStringLiteral("Nur eine Option kann gewählt werden"));
             }
-            controller.setVotingSingleChoice(*option);
-        } else if (!controller.setVotingMultiple(*option, true)) {
-            failWith(CliStatus::kUsage,
-                     QStringLiteral("Anzahl der Optionen überschritten. \n\nMaximale Anzahl: ") +
-                         QString::number(controller.requestedVotesCount()));
+            chosen = true;
+        }
+        if (const Status given = rules.vote(*option, read->vote); !given) {
+            failWith(CliStatus::kUsage, given.error());
         }
     }
 }
@@ -255,15 +278,10 @@ QCoro::Task<VotingDetails> votingDetails(std::shared_ptr<ApiServer> server,
                                          std::shared_ptr<Account> account,
                                          std::shared_ptr<VotingEvent> event, QString votingId,
                                          MainController* main) {
-    // The request is signed with the event account's participant id.
-    if (!account->userId && main->wallet->pwdBytes) {
-        server->decryptAccountsUserId(*main->wallet->pwdBytes);
-    }
-    Voting asked;
-    asked.id = votingId;
+    openParticipantId(*server, *account, *main);
     const QString loc = QStringLiteral("trelvo-cli vote");
-    ServerResponse answer = co_await HttpController().serverRequestSigned(
-        account, votingDetailsRequest(*event, asked), server, loc);
+    ServerResponse answer =
+        co_await sendVotingDetailsRequest(account, server, event, votingId, loc);
     if (!answer.isOk(loc) || !answer.bodyMap) {
         co_return VotingDetails{nullptr, std::move(answer)};
     }
@@ -336,52 +354,48 @@ QCoro::Task<CliOutput> vote(CliSession* session) {
         failWith(CliStatus::kFailed,
                  QStringLiteral("Die Abstimmung ist nicht mehr offen (") + voting->status + u')');
     }
-    VotingController controller;
-    co_await openBallot(&controller, server, account, voting, event);
-    fillBallot(controller, *voting, args.positional.mid(3));
+    BallotRules rules = co_await openBallot(session, server, account, voting, event);
+    fillBallot(rules, args.positional.mid(3));
     if (args.comment) {
-        if (!controller.commentFits(*args.comment)) {
-            failWith(CliStatus::kUsage, QStringLiteral("Kommentar zu lang (höchstens %1 Zeichen)")
-                                            .arg(voting->commentRules->maxLength));
-        }
-        if (!controller.setVotingComment(*args.comment)) {
-            failWith(CliStatus::kUsage,
-                     QStringLiteral("Diese Abstimmung nimmt keinen Kommentar zur Abstimmung an"));
+        if (const Status given = rules.setVotingComment(*args.comment); !given) {
+            failWith(CliStatus::kUsage, given.error());
         }
     }
     for (const auto& [optionId, text] : args.optionComments) {
         const std::shared_ptr<VotingOption> option = findOption(*voting, optionId);
-        if (!controller.commentFits(text)) {
-            failWith(CliStatus::kUsage, QStringLiteral("Kommentar zu lang (höchstens %1 Zeichen)")
-                                            .arg(voting->commentRules->maxLength));
-        }
-        if (!controller.setOptionComment(*option, text)) {
-            failWith(CliStatus::kUsage,
-                     QStringLiteral("Diese Abstimmung nimmt keine Kommentare je Option an"));
+        if (const Status given = rules.setOptionComment(*option, text); !given) {
+            failWith(CliStatus::kUsage, given.error());
         }
     }
-    const bool complete = controller.ballotComplete();
-    const QStringList missingComments = controller.missingComments();
-    const bool sent = co_await controller.sendVotes();
-    if (!sent) {
-        if (controller.errorMessage) {
-            failWith(CliStatus::kFailed, controller.errorMessage->text);
-        }
-        if (!complete) {
+    const bool complete = rules.ballotComplete();
+    const QStringList missingComments = rules.missingComments();
+    if (const QString question = rules.sendQuestion(); !question.isEmpty()) {
+        const bool send = co_await session->interaction()->confirm(
+            QStringLiteral("Stimmzettel unvollständig"), question, QStringLiteral("JA"),
+            QStringLiteral("NEIN"));
+        if (!send && !complete) {
             failWith(CliStatus::kUsage,
                      QStringLiteral("Der Stimmzettel ist nicht vollständig ausgefüllt. "
                                     "Mit --yes dennoch absenden."));
         }
-        if (!missingComments.isEmpty()) {
+        if (!send) {
             failWith(CliStatus::kUsage, QStringLiteral("Der erforderliche Kommentar fehlt bei: ") +
                                             missingComments.join(QStringLiteral(", ")) +
                                             QStringLiteral(". Mit --yes dennoch absenden."));
         }
-        failWith(CliStatus::kFailed, QStringLiteral("Stimmzettel nicht abgesendet"));
     }
+    MainController* main = session->main();
+    SentBallot sent = co_await sendBallot(account, server, event, voting,
+                                          ReceiptStore(main->userBox), QStringLiteral("sendVotes"));
+    if (!sent.accepted) {
+        failWith(std::move(sent.answer));
+    }
+    main->onWalletChanged(false);
+    const std::vector<BallotReceipt> receipts =
+        ReceiptStore(main->userBox).forVoting(server->url, event->id, voting->id);
     CliOutput printed;
     printed.text = QStringLiteral("Stimmzettel abgesendet: %1\n").arg(voting->title);
-    for (const QString& line : controller.acceptedLines()) {
+    for (const QString& line : ReceiptStore::lines(receipts)) {
         printed.text += line + u'\n';
     }
     Value votes = Value::array();
@@ -394,9 +408,8 @@ QCoro::Task<CliOutput> vote(CliSession* session) {
                     {"sent", true},
                     {"complete", complete},
                     {"votes", votes}};
-    if (!controller.receipts.empty()) {
-        printed.json["accepted_at"] =
-            str(controller.receipts.back().acceptedAt.toString(Qt::ISODateWithMs));
+    if (!receipts.empty()) {
+        printed.json["accepted_at"] = str(receipts.back().acceptedAt.toString(Qt::ISODateWithMs));
     }
     co_return printed;
 }

@@ -4,8 +4,7 @@
 #include "controllers/home/new_home_screen.h"
 #include "controllers/server_user_manager/identity_registration.h"
 #include "core/controller/interaction.h"
-#include "core/net/http_provider.h"
-#include "core/protocol/json_reader.h"
+#include "core/objects/verification_status_client.h"
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
 
@@ -14,7 +13,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <chrono>
 #include <exception>
 
 namespace {
@@ -208,40 +206,16 @@ QCoro::Task<QString> KeyManagerPageController::_loadDataFromKeyServer(QString ur
     QPointer<KeyManagerPageController> self(this);
     keyServerRequest = true;
     Log::d(tag, QStringLiteral("_loadDataFromKeyServer; url: ") + redactedUrl(url));
-    HttpProvider http{std::chrono::milliseconds(fetchTimeoutMs), maxDocumentBytes};
-    const HttpReply reply = co_await http.get(QUrl(url), {});
+    Result<QString> fetched = co_await VerificationStatusClient::fetch(url);
     if (!self) {
         co_return kError;
     }
     keyServerRequest = false;
-    const QString body = reply.decodedBody();
-    Log::d(tag, QStringLiteral("_loadDataFromKeyServer; response: ") + redactedDocument(body));
-    if (!reply.statusCode || *reply.statusCode < 200 || *reply.statusCode > 299) {
-        Log::w(tag, QStringLiteral("_loadDataFromKeyServer; error: ") + reply.statusText);
-        co_return kError;
-    }
-    co_return body;
+    co_return fetched ? std::move(fetched).value() : kError;
 }
 
 QString KeyManagerPageController::redactedDocument(const QString& text) {
-    Result<Value> read = JsonReader::read(text.toUtf8());
-    if (!read || !read->is_object()) {
-        return redactedText(text);
-    }
-    Value& document = *read;
-    // The service's addresses carry the session, which is as good as the
-    // credential to whoever polls with it first.
-    for (auto& [key, member] : document.items()) {
-        if ((key == "redirect" || key.starts_with("url_")) && member.is_string()) {
-            member = redactedUrl(toQString(member)).toStdString();
-        }
-    }
-    if (document.contains("credential")) {
-        const Value& credential = document["credential"];
-        const qsizetype length = credential.is_string() ? toQString(credential).size() : 0;
-        document["credential"] = QStringLiteral("(%1 characters)").arg(length).toStdString();
-    }
-    return QString::fromStdString(jsonText(document));
+    return VerificationStatusClient::redactedDocument(text);
 }
 
 void KeyManagerPageController::_parseJson(const QString& text) {
@@ -251,50 +225,25 @@ void KeyManagerPageController::_parseJson(const QString& text) {
         regStatus = RegStatus::error;
         updateMe();
     };
-    const Result<Value> read = JsonReader::read(text.toUtf8());
+    Result<VerificationStatus> read = VerificationStatusClient::read(text);
     if (!read) {
         fail(read.error());
         return;
     }
-    const Value& document = *read;
-    if (!document.is_object()) {
-        fail(QStringLiteral("not a JSON object"));
-        return;
+    VerificationStatus& status = *read;
+    redirect = std::move(status.redirect);
+    if (status.urlStatus) {
+        urlStatus = std::move(status.urlStatus);
     }
-    const auto textMember = [&document](const char* key) -> std::optional<Value> {
-        if (!document.contains(key) || document[key].is_null()) {
-            return std::nullopt;
-        }
-        return document[key];
-    };
-    const std::optional<Value> redirectValue = textMember("redirect");
-    const std::optional<Value> statusValue = textMember("url_status");
-    const std::optional<Value> credentialValue = textMember("credential");
-    for (const auto* value : {&redirectValue, &statusValue, &credentialValue}) {
-        if (*value && !(*value)->is_string()) {
-            fail(QStringLiteral("a member is not a text"));
-            return;
-        }
+    if (status.profile) {
+        keyData = std::move(*status.profile);
     }
-    redirect =
-        redirectValue ? std::optional<QString>(toQString(*redirectValue).trimmed()) : std::nullopt;
-    if (statusValue) {
-        urlStatus = toQString(*statusValue).trimmed();
-    }
-    if (document.contains("profile")) {
-        Result<std::optional<KeyData>> read = KeyData::fromMap(document);
-        if (!read) {
-            fail(read.error());
-            return;
-        }
-        keyData = std::move(read).value();
-    }
-    if (credentialValue) {
+    if (status.credential) {
         if (!keyData) {
             fail(QStringLiteral("a credential without a participant"));
             return;
         }
-        keyData->credential = toQString(*credentialValue).trimmed();
+        keyData->credential = std::move(status.credential);
     }
     Log::d(tag, QStringLiteral("_parseJson; map:") + redactedDocument(text));
     Log::d(tag, QStringLiteral("_parseJson; redirect:") + redactedUrl(redirect));

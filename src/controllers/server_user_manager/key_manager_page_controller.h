@@ -8,6 +8,7 @@
 #include "core/controller/browser_window.h"
 #include "core/objects/api_server.h"
 #include "core/objects/key_data.h"
+#include "core/objects/verification_status_client.h"
 #include "core/protocol/server_response.h"
 
 #include <QObject>
@@ -43,11 +44,10 @@ class KeyManagerPageController : public QObject {
     Q_OBJECT
 public:
     static constexpr bool useExternalWebView = TRELVO_EXTERNAL_WEB_VIEW != 0;
-    // Time limit of one status fetch; pause between polls while the window is open.
-    static constexpr int fetchTimeoutMs = 10000;
+    static constexpr int fetchTimeoutMs = VerificationStatusClient::fetchTimeoutMs;
+    // Pause between polls while the window is open.
     static constexpr int pollDelayMs = 1000;
-    // A status document is a few hundred bytes; a larger answer is no document.
-    static constexpr qsizetype maxDocumentBytes = 1024 * 1024;
+    static constexpr qsizetype maxDocumentBytes = VerificationStatusClient::maxDocumentBytes;
 
     explicit KeyManagerPageController(QObject* parent = nullptr);
     ~KeyManagerPageController() override;
@@ -101,9 +101,6 @@ public:
     void onWindowCosed();
     void _restoreDefaultsAfterCancel();
 
-    // A status document as it may go to the log: its credential replaced by
-    // its length, its addresses without their query. Unreadable text that may
-    // hold one is not shown at all.
     [[nodiscard]] static QString redactedDocument(const QString& text);
 
 Q_SIGNALS:

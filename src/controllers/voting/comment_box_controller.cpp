@@ -1,5 +1,6 @@
 #include "controllers/voting/comment_box_controller.h"
 
+#include "core/objects/ballot_rules.h"
 #include "core/objects/comment_rules.h"
 #include "core/objects/voting.h"
 #include "core/objects/voting_comment.h"
@@ -19,8 +20,7 @@ CommentBoxController::BoxState CommentBoxController::_state(VotingComment& comme
 
 bool CommentBoxController::optionCommentRequired(const CommentRules& rules,
                                                  const VotingOption& option) {
-    return option.comment &&
-           (option.comment->isRequired || VotingComment::commentRequiredForOption(rules, option));
+    return BallotRules::optionCommentRequired(rules, option);
 }
 
 CommentBoxController::BoxState CommentBoxController::optionBox(const CommentRules& rules,

@@ -1,21 +1,16 @@
 #include "controllers/voting/voting_controller.h"
 
-#include "controllers/voting/comment_box_controller.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/ballot.h"
 #include "core/objects/voting_details_request.h"
 #include "core/objects/voting_type.h"
 #include "core/objects/wallet.h"
-#include "core/protocol/http_controller.h"
-#include "core/protocol/s_utils.h"
 #include "core/utils/log.h"
 
-#include <QDateTime>
 #include <QPointer>
 
 namespace {
 
-const QString kConsensusPrefix = QStringLiteral("consensus-");
 const QString kYesNo = QStringLiteral("yes-no-rating");
 const QString kSingleChoice = QStringLiteral("single-choice");
 
@@ -46,22 +41,7 @@ QCoro::Task<> VotingController::initController(std::shared_ptr<ApiServer> apiSer
 }
 
 qint64 VotingController::requestedVotesCount() const {
-    if (!voting) {
-        return 0;
-    }
-    const QString& type = voting->type;
-    const auto optionCount = qint64(voting->options.size());
-    if (VotingType::isConsensus(type) || type == kYesNo) {
-        return optionCount;
-    }
-    if (type == kSingleChoice) {
-        return 1;
-    }
-    if (VotingType::isMultipleChoice(type)) {
-        const qint64 count = VotingType::getMultipleChoiceCountFromType(type);
-        return count > 900 ? optionCount : count;
-    }
-    return 0;
+    return rules().requestedVotesCount();
 }
 
 bool VotingController::isVoted(const VotingOption& option) const {
@@ -72,86 +52,23 @@ bool VotingController::isVoted(const VotingOption& option) const {
 }
 
 std::vector<qint64> VotingController::offeredValues() const {
-    if (!voting) {
-        return {};
-    }
-    const QString& type = voting->type;
-    std::vector<qint64> values;
-    if (type == kYesNo) {
-        values = {1, 0};
-    } else if (type.startsWith(kConsensusPrefix)) {
-        bool ok = false;
-        const qint64 steps = type.mid(kConsensusPrefix.size()).toLongLong(&ok);
-        // "consensus-N" offers 0 to N - 1, except the ten-step scale, which offers 0 to 10.
-        const qint64 highest = steps == 10 ? 10 : steps - 1;
-        if (!ok || highest < 1) {
-            return {};
-        }
-        for (qint64 value = 0; value <= highest; ++value) {
-            values.push_back(value);
-        }
-    } else {
-        return {};
-    }
-    values.push_back(VotingResult::kAbstention);
-    return values;
+    return rules().offeredValues();
 }
 
 bool VotingController::ballotComplete() const {
-    if (!voting) {
-        return false;
-    }
-    if (VotingType::isMultipleChoice(voting->type)) {
-        return true;
-    }
-    qint64 given = 0;
-    for (const auto& option : voting->options) {
-        if (option && option->vote) {
-            ++given;
-        }
-    }
-    return given == requestedVotesCount();
+    return rules().ballotComplete();
 }
 
 QStringList VotingController::missingComments() const {
-    QStringList names;
-    if (!voting || !voting->commentRules || !voting->commentRules->acceptsOptionComments()) {
-        return names;
-    }
-    for (const auto& option : voting->options) {
-        // A closed comment goes out empty, whatever its text.
-        if (option && CommentBoxController::optionCommentRequired(*voting->commentRules, *option) &&
-            (!option->comment->isOpen || option->comment->text.trimmed().isEmpty())) {
-            names << option->name;
-        }
-    }
-    return names;
+    return rules().missingComments();
 }
 
 QString VotingController::sendQuestion() const {
-    const bool complete = ballotComplete();
-    const QStringList missing = missingComments();
-    if (complete && missing.isEmpty()) {
-        return {};
-    }
-    QStringList paragraphs;
-    if (!complete) {
-        paragraphs << QStringLiteral("Der Stimmzettel ist nicht vollständig ausgefüllt.");
-    }
-    if (!missing.isEmpty()) {
-        paragraphs << QStringLiteral("Der erforderliche Kommentar fehlt bei: „") +
-                          missing.join(QStringLiteral("“, „")) + QStringLiteral("“.");
-    }
-    paragraphs << (complete ? QStringLiteral("Möchtest Du den Stimmzettel dennoch absenden?")
-                            : QStringLiteral("Möchtest Du ihn dennoch absenden?"));
-    return paragraphs.join(QStringLiteral("\n\n"));
+    return rules().sendQuestion();
 }
 
 bool VotingController::commentFits(const QString& text) const {
-    if (!voting || !voting->commentRules || voting->commentRules->maxLength < 0) {
-        return true;
-    }
-    return text.size() <= voting->commentRules->maxLength;
+    return rules().commentFits(text);
 }
 
 bool VotingController::slowMachine() const {
@@ -253,8 +170,7 @@ bool VotingController::showsVotingCommentBox() const {
 }
 
 void VotingController::setVotingValued(VotingOption& option, qint64 value) {
-    option.vote = value;
-    _updateCommentBox(option);
+    rules().setValued(option, value);
     ballotChanged = true;
     Log::d(tag, QStringLiteral("setVotingValued; id:") + option.id + QStringLiteral("; vote:") +
                     QString::number(value));
@@ -262,53 +178,52 @@ void VotingController::setVotingValued(VotingOption& option, qint64 value) {
 }
 
 void VotingController::setVotingSingleChoice(VotingOption& option) {
-    voting->setVoteSingle(option);
+    rules().chooseSingle(option);
     ballotChanged = true;
     singleChoiceId = option.id;
     Q_EMIT changed();
 }
 
 bool VotingController::setVotingMultiple(VotingOption& option, bool selected) {
+    return _chooseMultiple(option, selected).ok();
+}
+
+Status VotingController::_chooseMultiple(VotingOption& option, bool selected) {
     Log::d(tag, QStringLiteral("setVotingMultiple; id:") + option.id +
                     QStringLiteral("; selected: ") + flag(selected));
     ballotChanged = true;
-    const bool taken = voting->setVoteMulti(option, selected);
+    Status taken = rules().chooseMultiple(option, selected);
     Q_EMIT changed();
     return taken;
 }
 
 void VotingController::onMultipleChoiceChanged(const std::shared_ptr<VotingOption>& option,
                                                bool selected) {
-    if (!option || !voting || setVotingMultiple(*option, selected)) {
+    if (!option || !voting) {
+        return;
+    }
+    const Status taken = _chooseMultiple(*option, selected);
+    if (taken) {
         return;
     }
     if (Interaction* port = Interaction::current()) {
         // Not awaited: the check box is already drawn unticked again.
-        (void)port->showAlert(QStringLiteral("Zu viele Optionen"),
-                              QStringLiteral("Anzahl der Optionen überschritten. \n\nMaximale "
-                                             "Anzahl: ") +
-                                  QString::number(requestedVotesCount()));
+        (void)port->showAlert(QStringLiteral("Zu viele Optionen"), taken.error());
     }
 }
 
 bool VotingController::setOptionComment(VotingOption& option, const QString& text) {
-    if (!voting || !voting->commentRules || !voting->commentRules->acceptsOptionComments() ||
-        !option.comment) {
+    if (!rules().setOptionComment(option, text)) {
         return false;
     }
-    option.comment->isOpen = true;
-    option.comment->text = text;
     Q_EMIT changed();
     return true;
 }
 
 bool VotingController::setVotingComment(const QString& text) {
-    if (!voting || !voting->commentRules || !voting->commentRules->acceptsVotingComment() ||
-        !voting->votingComment) {
+    if (!rules().setVotingComment(text)) {
         return false;
     }
-    voting->votingComment->isOpen = true;
-    voting->votingComment->text = text;
     Q_EMIT changed();
     return true;
 }
@@ -316,22 +231,13 @@ bool VotingController::setVotingComment(const QString& text) {
 void VotingController::_loadReceipts() {
     receipts.clear();
     if (server && event && voting) {
-        receipts =
-            AcceptedBallots::ofCurrentProfile().forVoting(server->url, event->id, voting->id);
+        receipts = _receiptStore().forVoting(server->url, event->id, voting->id);
     }
 }
 
-void VotingController::_updateCommentBox(VotingOption& option) {
-    // A value vote closes an empty optional comment; the box opens it again
-    // when the new vote makes the comment required.
-    if (!option.comment || option.comment->isRequired || !option.comment->text.isEmpty()) {
-        return;
-    }
-    option.comment->isOpen = false;
-    if (voting && voting->commentRules &&
-        VotingComment::commentRequiredForOption(*voting->commentRules, option)) {
-        option.comment->isOpen = true;
-    }
+ReceiptStore VotingController::_receiptStore() {
+    const MainController* main = MainController::to();
+    return ReceiptStore(main != nullptr ? main->userBox : nullptr);
 }
 
 QCoro::Task<> VotingController::goToVotePopupPage(std::shared_ptr<VotingOption> option) {
@@ -377,19 +283,15 @@ QCoro::Task<bool> VotingController::sendVotes() {
     const std::shared_ptr<Account> sender = account;
     const std::shared_ptr<ApiServer> receiver = server;
     const std::shared_ptr<VotingEvent> votedEvent = event;
-    ServerResponse answer = co_await HttpController().serverRequestSigned(
-        sender, ballot(*votedEvent, *sent), receiver, QStringLiteral("sendVotes"));
+    SentBallot answer = co_await sendBallot(sender, receiver, votedEvent, sent, _receiptStore(),
+                                            QStringLiteral("sendVotes"));
     if (!self) {
         co_return false;
     }
-    serverResponse = std::move(answer);
-    if (serverResponse.isOk(QStringLiteral("sendVotes"))) {
+    serverResponse = std::move(answer.answer);
+    if (answer.accepted) {
         Log::d(tag, QStringLiteral("------- sendVotes: YES -------"));
-        AcceptedBallots::ofCurrentProfile().keep(AcceptedBallots::receiptOf(
-            *receiver, *votedEvent, *sent, serverResponse.requestBody.value_or(QString()),
-            serverResponse.body.value_or(QString()), QDateTime::currentDateTimeUtc()));
         _loadReceipts();
-        sender->saveVoted(*sent);
         if (MainController* main = MainController::to()) {
             main->onWalletChanged(false);
         }
@@ -439,9 +341,7 @@ void VotingController::onClose() {
 }
 
 QCoro::Task<> VotingController::_initDetailsRequest() {
-    // A voting listed without options is completed from the server whatever
-    // its type: a server may leave the options of every voting to this request.
-    if (requestedVotesCount() != 0 && voting && !voting->options.empty()) {
+    if (voting && !rules().needsDetails()) {
         co_return;
     }
     if (!account || !server || !event || !voting) {
@@ -462,9 +362,8 @@ QCoro::Task<> VotingController::_getDetailsFromServer() {
     Q_EMIT changed();
     QPointer<VotingController> self(this);
     const std::shared_ptr<Voting> asked = voting;
-    ServerResponse answer = co_await HttpController().serverRequestSigned(
-        account, votingDetailsRequest(*event, *asked), server,
-        QStringLiteral("_getDetailsFromServer"));
+    ServerResponse answer = co_await sendVotingDetailsRequest(
+        account, server, event, asked->id, QStringLiteral("_getDetailsFromServer"));
     if (!self) {
         co_return;
     }
@@ -478,21 +377,5 @@ QCoro::Task<> VotingController::_getDetailsFromServer() {
 }
 
 void VotingController::_fillDetailsTempList(const Value& body) {
-    const Value data = SUtils::mapValue(body, "Voting-Data");
-    const Value options = data.is_object() ? SUtils::mapValue(data, "options") : Value();
-    if (!options.is_array()) {
-        Log::w(tag, QStringLiteral("_fillDetailsTempList: no options in the answer"));
-        return;
-    }
-    Log::d(tag, QStringLiteral("options: ") + QString::number(options.size()));
-    std::vector<std::shared_ptr<VotingOption>> filled;
-    for (const Value& entry : options) {
-        auto option = VotingOption::fromMap(entry);
-        if (!option) {
-            Log::e(tag, QStringLiteral("_fillDetailsTempList: ") + option.error());
-            continue;
-        }
-        filled.push_back(std::move(option).value());
-    }
-    voting->takeFetchedOptions(std::move(filled));
+    (void)rules().takeDetails(body);
 }

@@ -3,11 +3,12 @@
 // option card shows, whether the ballot is complete, and sending it signed
 // with the event account.
 
-#include "controllers/voting/accepted_ballots.h"
 #include "core/controller/interaction.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
+#include "core/objects/ballot_rules.h"
 #include "core/objects/error_message.h"
+#include "core/objects/receipt_store.h"
 #include "core/objects/voting.h"
 #include "core/objects/voting_event.h"
 #include "core/protocol/server_response.h"
@@ -88,22 +89,14 @@ public:
                                  std::shared_ptr<Account> account, std::shared_ptr<Voting> voting,
                                  std::shared_ptr<VotingEvent> event);
 
-    // How many votes a complete ballot has (0 for a type without options).
+    // The rules of the shown voting's ballot; the ballot's queries below are theirs.
+    [[nodiscard]] BallotRules rules() const { return BallotRules(voting); }
     [[nodiscard]] qint64 requestedVotesCount() const;
     [[nodiscard]] bool isVoted(const VotingOption& option) const;
-    // The values a value vote of this voting's type may take (the abstention
-    // included); empty for the choice types.
     [[nodiscard]] std::vector<qint64> offeredValues() const;
-    // Complete when the given votes make up `requestedVotesCount`; multiple
-    // choice is always complete.
     [[nodiscard]] bool ballotComplete() const;
-    // The names of the options whose required comment is still empty.
     [[nodiscard]] QStringList missingComments() const;
-    // Why the ballot should not go out as it is (incomplete, required
-    // comments missing), ending in the question whether to send it anyway;
-    // empty when there is nothing to ask.
     [[nodiscard]] QString sendQuestion() const;
-    // Whether the text fits the comment field's limit.
     [[nodiscard]] bool commentFits(const QString& text) const;
 
     // What the screen shows.
@@ -120,7 +113,7 @@ public:
     [[nodiscard]] bool showsOptionCommentBox(const VotingOption& option) const;
     [[nodiscard]] bool showsVotingCommentBox() const;
     // When the server accepted the ballot, and which one a new ballot replaced.
-    [[nodiscard]] QStringList acceptedLines() const { return AcceptedBallots::lines(receipts); }
+    [[nodiscard]] QStringList acceptedLines() const { return ReceiptStore::lines(receipts); }
     // Only the event account can send the ballot.
     [[nodiscard]] bool canSend() const { return account != nullptr; }
 
@@ -130,9 +123,11 @@ public:
     bool setVotingMultiple(VotingOption& option, bool selected);
     // The check box of an option: a refused tick is told in an alert.
     void onMultipleChoiceChanged(const std::shared_ptr<VotingOption>& option, bool selected);
-    // Opens the option's comment box with the text; false without such a box.
+    // Opens the option's comment box with the text; false without such a box
+    // or when the text does not fit.
     bool setOptionComment(VotingOption& option, const QString& text);
-    // Opens the voting's comment box with the text; false without such a box.
+    // Opens the voting's comment box with the text; false without such a box
+    // or when the text does not fit.
     bool setVotingComment(const QString& text);
 
     // The pop-up of the consensus scale for the option; its value becomes the vote.
@@ -161,6 +156,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void _updateCommentBox(VotingOption& option);
+    Status _chooseMultiple(VotingOption& option, bool selected);
     void _loadReceipts();
+    [[nodiscard]] static ReceiptStore _receiptStore();
 };

@@ -3,6 +3,7 @@
 #include "controllers/home/index_controller.h"
 #include "controllers/page_requests.h"
 #include "core/controller/interaction.h"
+#include "core/controller/main_controller.h"
 #include "core/utils/log.h"
 
 #include <QDateTime>
@@ -82,7 +83,7 @@ bool VotingListController::isVoted(const Voting& voting) const {
 QString VotingListController::acceptedLine(const Voting& voting) const {
     for (auto receipt = receipts.rbegin(); receipt != receipts.rend(); ++receipt) {
         if (receipt->votingId == voting.id) {
-            return AcceptedBallots::acceptedLine(receipt->acceptedAt);
+            return ReceiptStore::acceptedLine(receipt->acceptedAt);
         }
     }
     return {};
@@ -90,10 +91,11 @@ QString VotingListController::acceptedLine(const Voting& voting) const {
 
 void VotingListController::_loadReceipts() {
     receipts.clear();
-    if (!server || !event) {
+    const MainController* main = MainController::to();
+    if (!server || !event || main == nullptr) {
         return;
     }
-    for (BallotReceipt& receipt : AcceptedBallots::ofCurrentProfile().all()) {
+    for (BallotReceipt& receipt : ReceiptStore(main->userBox).all()) {
         if (receipt.serverUrl == server->url && receipt.eventId == event->id) {
             receipts.push_back(std::move(receipt));
         }

@@ -3,10 +3,10 @@
 // closed and finished ones, which of them the account voted in, and the way
 // to the ballot or the results of one of them.
 
-#include "controllers/voting/accepted_ballots.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
 #include "core/objects/error_message.h"
+#include "core/objects/receipt_store.h"
 #include "core/objects/voting.h"
 #include "core/objects/voting_event.h"
 #include "core/protocol/server_response.h"

@@ -1,5 +1,6 @@
 #include "core/objects/voting_details_request.h"
 
+#include "core/protocol/http_controller.h"
 #include "core/protocol/message_type/message_date.h"
 
 Value votingDetailsRequest(const VotingEvent& event, const Voting& voting) {
@@ -10,4 +11,14 @@ Value votingDetailsRequest(const VotingEvent& event, const Voting& voting) {
     map["Include-Subgroups"] = true;
     map["Date"] = messageDate();
     return map;
+}
+
+QCoro::Task<ServerResponse> sendVotingDetailsRequest(std::shared_ptr<Account> account,
+                                                     std::shared_ptr<ApiServer> server,
+                                                     std::shared_ptr<VotingEvent> event,
+                                                     QString votingId, QString loc) {
+    Voting asked;
+    asked.id = std::move(votingId);
+    co_return co_await HttpController().serverRequestSigned(
+        std::move(account), votingDetailsRequest(*event, asked), std::move(server), std::move(loc));
 }

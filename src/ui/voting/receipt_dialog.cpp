@@ -1,6 +1,6 @@
 #include "ui/voting/receipt_dialog.h"
 
-#include "controllers/voting/accepted_ballots.h"
+#include "core/objects/receipt_store.h"
 #include "ui/widgets/theme.h"
 
 #include <QFontDatabase>
@@ -33,9 +33,8 @@ ReceiptDialog::ReceiptDialog(const BallotReceipt& receipt, QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Abstimmung"),
                  valueLabel(receipt.votingTitle, QStringLiteral("receiptVoting")));
-    form->addRow(QStringLiteral("Zeit"),
-                 valueLabel(AcceptedBallots::acceptedLine(receipt.acceptedAt),
-                            QStringLiteral("receiptTime")));
+    form->addRow(QStringLiteral("Zeit"), valueLabel(ReceiptStore::acceptedLine(receipt.acceptedAt),
+                                                    QStringLiteral("receiptTime")));
     form->addRow(QStringLiteral("Server"),
                  valueLabel(receipt.serverUrl, QStringLiteral("receiptServer")));
     QLabel* digest = valueLabel(receipt.ballotSha256(), QStringLiteral("receiptSha256"));
@@ -51,7 +50,7 @@ ReceiptDialog::ReceiptDialog(const BallotReceipt& receipt, QWidget* parent)
     answer_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     answer_->setMinimumHeight(answer_->fontMetrics().lineSpacing() * kAnswerLines);
 
-    verdictLabel_ = valueLabel(AcceptedBallots::verdictLines(verdict_).join(u'\n'),
+    verdictLabel_ = valueLabel(ReceiptStore::verdictLines(verdict_).join(u'\n'),
                                QStringLiteral("receiptVerdict"));
     verdictLabel_->setFont(Theme::font(Theme::bodySize, true));
     verdictLabel_->setStyleSheet(

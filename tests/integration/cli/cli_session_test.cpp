@@ -397,8 +397,8 @@ TEST_F(CliSessionTest, FailuresEndWithTheirExitStatus) {
     EXPECT_EQ(ballotCount(), ballotsBefore + 1);
 }
 
-// A yes/no voting listed without its options: vote and show fetch its
-// details first; when that fetch fails, nothing is sent.
+// Votings listed without their options: vote and show fetch their details
+// first; when that fetch fails, nothing is sent.
 TEST_F(CliSessionTest, VotesOnAVotingListedWithoutOptions) {
     createProfile(QStringLiteral("Dora"));
     const QStringList codes = server_->newLotCodes(kBeta, kBudget);
@@ -429,6 +429,44 @@ TEST_F(CliSessionTest, VotesOnAVotingListedWithoutOptions) {
         ballotsFor(server_->ballots(kBeta), kBudget, QStringLiteral("radweg"));
     ASSERT_EQ(unchanged.size(), 1u);
     EXPECT_EQ(voteOf(unchanged[0], "1")["vote"], 1);
+
+    // Named by the event's short code part, the voting comes from the event's
+    // own list, without options: the ballot waits for its details.
+    const QStringList meetingCodes = server_->newLotCodes(kAlpha, kMeeting);
+    ASSERT_FALSE(meetingCodes.isEmpty());
+    cliOk({QStringLiteral("signin"), kAlpha, kMeeting, meetingCodes.first()});
+    ASSERT_TRUE(server_->setListedOptions(kAlpha, kMeeting, QStringLiteral("beirat"), false));
+    const struct {
+        QString server;
+        QString event;
+        QString shortEvent;
+        QString voting;
+        QStringList votes;
+        const char* option;
+        int vote;
+    } listedWithout[] = {
+        {kBeta,
+         kBudget,
+         QStringLiteral("haushalt"),
+         QStringLiteral("radweg"),
+         {QStringLiteral("1=no")},
+         "1",
+         0},
+        {kAlpha,
+         kMeeting,
+         QStringLiteral("mv2025"),
+         QStringLiteral("beirat"),
+         {QStringLiteral("1=x"), QStringLiteral("4=x")},
+         "4",
+         1},
+    };
+    for (const auto& c : listedWithout) {
+        SCOPED_TRACE(c.voting.toStdString());
+        cliOk(QStringList{QStringLiteral("vote"), c.server, c.shortEvent, c.voting} + c.votes);
+        const std::vector<Value> sent = ballotsFor(server_->ballots(c.server), c.event, c.voting);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(voteOf(sent[0], c.option)["vote"], c.vote);
+    }
 }
 
 // A ballot asks the server for its voting, not for the event's whole list,

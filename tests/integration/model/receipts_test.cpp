@@ -2,8 +2,9 @@
 // own store as sent and received, valid after the store is opened again,
 // replaced by a new ballot, and caught out by a single changed character.
 
-#include "controllers/voting/accepted_ballots.h"
 #include "controllers/voting/voting_controller.h"
+#include "core/controller/main_controller.h"
+#include "core/objects/receipt_store.h"
 #include "core/storage/user_box.h"
 #include "support/demo_profile.h"
 
@@ -38,7 +39,7 @@ protected:
         QCoro::waitFor(controller.initController(beta, account, voting, event));
         controller.setVotingValued(*voting->options.front(), value);
         EXPECT_TRUE(QCoro::waitFor(controller.sendVotes())) << errorOf(controller.serverResponse);
-        EXPECT_EQ(controller.acceptedLines(), AcceptedBallots::lines(controller.receipts));
+        EXPECT_EQ(controller.acceptedLines(), ReceiptStore::lines(controller.receipts));
         return controller.receipts;
     }
 
@@ -65,7 +66,7 @@ TEST_F(Receipts, KeptVerifiedAfterReopeningAndReplacedByANewBallot) {
     // The store file read again by a store opened anew.
     home.controller->userBox.reset();
     ASSERT_TRUE(home.controller->_initUserBox());
-    const std::vector<BallotReceipt> reopened = AcceptedBallots::ofCurrentProfile().all();
+    const std::vector<BallotReceipt> reopened = ReceiptStore(MainController::to()->userBox).all();
     ASSERT_EQ(reopened.size(), 1u);
     EXPECT_EQ(reopened.front().toStoredText(), receipt.toStoredText());
     EXPECT_TRUE(reopened.front().verify().valid());
@@ -75,9 +76,9 @@ TEST_F(Receipts, KeptVerifiedAfterReopeningAndReplacedByANewBallot) {
     EXPECT_EQ(both.front().toStoredText(), receipt.toStoredText());
     EXPECT_TRUE(both.back().verify().valid());
     EXPECT_NE(both.back().ballotSha256(), receipt.ballotSha256());
-    EXPECT_EQ(AcceptedBallots::lines(both),
-              (QStringList{AcceptedBallots::replacedLine(receipt.acceptedAt),
-                           AcceptedBallots::acceptedLine(both.back().acceptedAt)}));
+    EXPECT_EQ(ReceiptStore::lines(both),
+              (QStringList{ReceiptStore::replacedLine(receipt.acceptedAt),
+                           ReceiptStore::acceptedLine(both.back().acceptedAt)}));
 
     // One character of the server's answer, anywhere after its signature line.
     BallotReceipt tampered = both.back();

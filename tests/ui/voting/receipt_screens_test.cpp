@@ -8,10 +8,11 @@
 #include "support/gui/demo_screens_fixture.h"
 
 #include "controllers/page_requests.h"
-#include "controllers/voting/accepted_ballots.h"
 #include "controllers/voting/voting_controller.h"
 #include "controllers/voting/voting_list_controller.h"
+#include "core/controller/main_controller.h"
 #include "core/crypt/my_ec_crypt.h"
+#include "core/objects/receipt_store.h"
 #include "core/protocol/http_controller.h"
 #include "support/gui/screenshot.h"
 #include "ui/voting/receipt_dialog.h"
@@ -133,9 +134,9 @@ TEST_F(ReceiptScreens, AcceptedLinesCardAndDialog) {
     ASSERT_NE(ballot, nullptr);
     EXPECT_FALSE(ballot->receiptCard()->isVisible());
     ASSERT_NO_FATAL_FAILURE(vote(ballot, 1));
-    const std::vector<BallotReceipt> first = AcceptedBallots::ofCurrentProfile().all();
+    const std::vector<BallotReceipt> first = ReceiptStore(MainController::to()->userBox).all();
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(acceptedLineOf(laneRow(list)), AcceptedBallots::acceptedLine(first[0].acceptedAt));
+    EXPECT_EQ(acceptedLineOf(laneRow(list)), ReceiptStore::acceptedLine(first[0].acceptedAt));
     EXPECT_TRUE(
         acceptedLineOf(laneRow(list)).startsWith(QStringLiteral("Stimmzettel angenommen am ")));
     EXPECT_EQ(acceptedLineOf(list->findChild<QWidget*>(QStringLiteral("voting:vorschlaege"))),
@@ -145,17 +146,17 @@ TEST_F(ReceiptScreens, AcceptedLinesCardAndDialog) {
     ballot = openBallot(list);
     ASSERT_NE(ballot, nullptr);
     EXPECT_TRUE(ballot->receiptCard()->isVisible());
-    EXPECT_EQ(ballot->receiptLines()->text(), AcceptedBallots::acceptedLine(first[0].acceptedAt));
+    EXPECT_EQ(ballot->receiptLines()->text(), ReceiptStore::acceptedLine(first[0].acceptedAt));
     ASSERT_NO_FATAL_FAILURE(vote(ballot, 0));
-    const std::vector<BallotReceipt> both = AcceptedBallots::ofCurrentProfile().all();
+    const std::vector<BallotReceipt> both = ReceiptStore(MainController::to()->userBox).all();
     ASSERT_EQ(both.size(), 2u);
-    EXPECT_EQ(acceptedLineOf(laneRow(list)), AcceptedBallots::acceptedLine(both[1].acceptedAt));
+    EXPECT_EQ(acceptedLineOf(laneRow(list)), ReceiptStore::acceptedLine(both[1].acceptedAt));
 
     ballot = openBallot(list);
     ASSERT_NE(ballot, nullptr);
-    EXPECT_EQ(ballot->receiptLines()->text(),
-              AcceptedBallots::replacedLine(both[0].acceptedAt) + u'\n' +
-                  AcceptedBallots::acceptedLine(both[1].acceptedAt));
+    EXPECT_EQ(ballot->receiptLines()->text(), ReceiptStore::replacedLine(both[0].acceptedAt) +
+                                                  u'\n' +
+                                                  ReceiptStore::acceptedLine(both[1].acceptedAt));
     EXPECT_TRUE(ballot->receiptLines()->text().startsWith(
         QStringLiteral("Ein neuer Stimmzettel ersetzt den am ")));
     saveScreenshot(&nav, QStringLiteral("voting_accepted_ballot"));
@@ -245,15 +246,14 @@ TEST_F(ReceiptScreens, StrictServerListsTheVotingWithoutOptions) {
     ASSERT_NE(ballot, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ballot->optionItems().empty(); }, kWait));
     ASSERT_NO_FATAL_FAILURE(vote(ballot, 1));
-    const std::vector<BallotReceipt> receipts = AcceptedBallots::ofCurrentProfile().all();
+    const std::vector<BallotReceipt> receipts = ReceiptStore(MainController::to()->userBox).all();
     ASSERT_EQ(receipts.size(), 1u);
-    EXPECT_EQ(acceptedLineOf(laneRow(list)), AcceptedBallots::acceptedLine(receipts[0].acceptedAt));
+    EXPECT_EQ(acceptedLineOf(laneRow(list)), ReceiptStore::acceptedLine(receipts[0].acceptedAt));
     EXPECT_TRUE(receipts[0].verify().valid());
 
     ballot = openBallot(list);
     ASSERT_NE(ballot, nullptr);
-    EXPECT_EQ(ballot->receiptLines()->text(),
-              AcceptedBallots::acceptedLine(receipts[0].acceptedAt));
+    EXPECT_EQ(ballot->receiptLines()->text(), ReceiptStore::acceptedLine(receipts[0].acceptedAt));
     ReceiptDialog* dialog = openReceipt(ballot);
     ASSERT_NE(dialog, nullptr);
     // The strict answer is its message type alone: valid, naming nothing.

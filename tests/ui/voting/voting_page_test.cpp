@@ -674,6 +674,24 @@ TEST_F(VotingPageTest, OptionsMissingFromTheListAreFetched) {
     EXPECT_EQ(stored("haushalt")["votes"],
               Value::array({entry("1", 0, ""), entry("2", 1, ""), entry("3", -100, "")}));
 
+    // A multiple choice as the server's own list leaves its options out.
+    ASSERT_TRUE(demo.setListedOptions(kAlpha, kMeeting, QStringLiteral("beirat"), false));
+    ASSERT_TRUE(QCoro::waitFor(meeting.event->sVotingListRequest(meeting.server, meeting.account))
+                    .isOk(QStringLiteral("test")));
+    const std::shared_ptr<Voting> board = voting("beirat");
+    ASSERT_TRUE(board && board->options.empty());
+    page = open(board, meeting.account);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->optionItems().size() == 4u; }, kWait));
+    QApplication::processEvents();  // the new option cards take their places
+    EXPECT_EQ(item(page, "1")->rowTitle()->text(), QStringLiteral("Deine Auswahl (max: 2)"));
+    click(item(page, "1")->choice());
+    click(item(page, "4")->choice());
+    EXPECT_TRUE(item(page, "4")->choice()->isChecked());
+    sendAndWaitForClose(page);
+    EXPECT_EQ(stored("beirat")["votes"],
+              Value::array({entry("1", 1), entry("2", kNone), entry("3", kNone), entry("4", 1)}));
+
     // Without an account the request cannot be signed: no options, no error.
     auto unsigned_ = std::make_shared<Voting>(*voting("ort"));
     unsigned_->options.clear();

@@ -1,6 +1,6 @@
 // The accepted and replaced lines in local time, and the receipts a
 // profile's store keeps per voting, in the order they were accepted.
-#include "controllers/voting/accepted_ballots.h"
+#include "core/objects/receipt_store.h"
 #include "core/crypt/my_ec_crypt.h"
 #include "core/storage/user_box.h"
 #include "support/print_qstring.h"
@@ -27,7 +27,7 @@ BallotReceipt receiptAt(const char* votingId, const QDateTime& time) {
     return receipt;
 }
 
-TEST(AcceptedBallots, LinesTellTheLocalTime) {
+TEST(ReceiptStore, LinesTellTheLocalTime) {
     const ScopedEnv zone("TZ", "Europe/Berlin");
     const struct {
         const char* when;
@@ -38,7 +38,7 @@ TEST(AcceptedBallots, LinesTellTheLocalTime) {
         {"2026-12-31T23:30:00Z", "Stimmzettel angenommen am 01.01.2027 um 00:30"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(AcceptedBallots::acceptedLine(utc(c.when)), QString::fromUtf8(c.line)) << c.when;
+        EXPECT_EQ(ReceiptStore::acceptedLine(utc(c.when)), QString::fromUtf8(c.line)) << c.when;
     }
 
     const std::vector<BallotReceipt> three = {
@@ -46,16 +46,16 @@ TEST(AcceptedBallots, LinesTellTheLocalTime) {
         receiptAt("satzung", utc("2026-12-16T17:04:00Z")),
         receiptAt("satzung", utc("2026-07-02T08:15:00Z")),
     };
-    EXPECT_EQ(AcceptedBallots::lines({}), QStringList());
-    EXPECT_EQ(AcceptedBallots::lines({three[0]}),
+    EXPECT_EQ(ReceiptStore::lines({}), QStringList());
+    EXPECT_EQ(ReceiptStore::lines({three[0]}),
               QStringList{QStringLiteral("Stimmzettel angenommen am 16.12.2026 um 10:00")});
-    EXPECT_EQ(AcceptedBallots::lines(three),
+    EXPECT_EQ(ReceiptStore::lines(three),
               (QStringList{QStringLiteral("Ein neuer Stimmzettel ersetzt den am 16.12.2026 um "
                                           "18:04 angenommenen."),
                            QStringLiteral("Stimmzettel angenommen am 02.07.2026 um 10:15")}));
 }
 
-TEST(AcceptedBallots, KeepsReceiptsPerVotingInTheOrderAccepted) {
+TEST(ReceiptStore, KeepsReceiptsPerVotingInTheOrderAccepted) {
     QTemporaryDir dir;
     const KeyPairX profile = MyEcCrypt::createKeyPairXFromSeed(QByteArray(32, 'r')).value();
     auto box = std::make_shared<UserBox>();
@@ -63,7 +63,7 @@ TEST(AcceptedBallots, KeepsReceiptsPerVotingInTheOrderAccepted) {
         box->initBox(profile.publicKey(), MyEcCrypt::hashSha256(profile.privateKey()), dir.path()));
     ASSERT_TRUE(box->setLastGroupIdByServer(QStringLiteral("https://alpha.example/api"),
                                             QStringLiteral("verein")));
-    const AcceptedBallots accepted(box);
+    const ReceiptStore accepted(box);
     // More than nine, so that the running numbers must keep their order as keys.
     QDateTime time = utc("2026-12-16T17:00:00Z");
     for (int round = 0; round < 11; ++round) {
@@ -91,7 +91,7 @@ TEST(AcceptedBallots, KeepsReceiptsPerVotingInTheOrderAccepted) {
     const BallotReceipt last = accepted.all().back();
     EXPECT_EQ(last.toStoredText(), receiptAt("satzung", time).toStoredText());
     // Without a store nothing is found, and keeping fails quietly.
-    const AcceptedBallots none(nullptr);
+    const ReceiptStore none(nullptr);
     none.keep(last);
     EXPECT_TRUE(none.all().empty());
 }

@@ -18,12 +18,10 @@ class UserBox;
 class Voting;
 class VotingEvent;
 
-class AcceptedBallots {
+class ReceiptStore {
 public:
     // Without a store (no profile unlocked) nothing is found and nothing kept.
-    explicit AcceptedBallots(std::shared_ptr<UserBox> box) : box_(std::move(box)) {}
-    // The store of the current profile.
-    [[nodiscard]] static AcceptedBallots ofCurrentProfile();
+    explicit ReceiptStore(std::shared_ptr<UserBox> box) : box_(std::move(box)) {}
 
     // Every readable receipt, oldest first.
     [[nodiscard]] std::vector<BallotReceipt> all() const;

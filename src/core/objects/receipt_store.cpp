@@ -1,6 +1,5 @@
-#include "controllers/voting/accepted_ballots.h"
+#include "core/objects/receipt_store.h"
 
-#include "core/controller/main_controller.h"
 #include "core/objects/api_server.h"
 #include "core/objects/voting.h"
 #include "core/objects/voting_event.h"
@@ -9,7 +8,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("AcceptedBallots");
+const QString kTag = QStringLiteral("ReceiptStore");
 
 // "am 16.12.2026 um 18:04" in local time.
 QString atLocalTime(const QDateTime& time) {
@@ -20,12 +19,7 @@ QString atLocalTime(const QDateTime& time) {
 
 }  // namespace
 
-AcceptedBallots AcceptedBallots::ofCurrentProfile() {
-    const MainController* main = MainController::to();
-    return AcceptedBallots(main != nullptr ? main->userBox : nullptr);
-}
-
-std::vector<BallotReceipt> AcceptedBallots::all() const {
+std::vector<BallotReceipt> ReceiptStore::all() const {
     std::vector<BallotReceipt> receipts;
     if (!box_) {
         return receipts;
@@ -41,9 +35,8 @@ std::vector<BallotReceipt> AcceptedBallots::all() const {
     return receipts;
 }
 
-std::vector<BallotReceipt> AcceptedBallots::forVoting(const QString& serverUrl,
-                                                      const QString& eventId,
-                                                      const QString& votingId) const {
+std::vector<BallotReceipt> ReceiptStore::forVoting(const QString& serverUrl, const QString& eventId,
+                                                   const QString& votingId) const {
     std::vector<BallotReceipt> found;
     for (BallotReceipt& receipt : all()) {
         if (receipt.serverUrl == serverUrl && receipt.eventId == eventId &&
@@ -54,7 +47,7 @@ std::vector<BallotReceipt> AcceptedBallots::forVoting(const QString& serverUrl,
     return found;
 }
 
-void AcceptedBallots::keep(const BallotReceipt& receipt) const {
+void ReceiptStore::keep(const BallotReceipt& receipt) const {
     if (!box_) {
         Log::w(kTag, QStringLiteral("keep: no profile store, the receipt is not kept"));
         return;
@@ -64,9 +57,9 @@ void AcceptedBallots::keep(const BallotReceipt& receipt) const {
     }
 }
 
-BallotReceipt AcceptedBallots::receiptOf(const ApiServer& server, const VotingEvent& event,
-                                         const Voting& voting, QString sentBallot, QString answer,
-                                         QDateTime acceptedAt) {
+BallotReceipt ReceiptStore::receiptOf(const ApiServer& server, const VotingEvent& event,
+                                      const Voting& voting, QString sentBallot, QString answer,
+                                      QDateTime acceptedAt) {
     BallotReceipt receipt;
     receipt.serverUrl = server.url;
     receipt.serverKey = server.publicKeyConcatB64.value_or(QString());
@@ -79,16 +72,16 @@ BallotReceipt AcceptedBallots::receiptOf(const ApiServer& server, const VotingEv
     return receipt;
 }
 
-QString AcceptedBallots::acceptedLine(const QDateTime& acceptedAt) {
+QString ReceiptStore::acceptedLine(const QDateTime& acceptedAt) {
     return QStringLiteral("Stimmzettel angenommen ") + atLocalTime(acceptedAt);
 }
 
-QString AcceptedBallots::replacedLine(const QDateTime& earlierAcceptedAt) {
+QString ReceiptStore::replacedLine(const QDateTime& earlierAcceptedAt) {
     return QStringLiteral("Ein neuer Stimmzettel ersetzt den ") + atLocalTime(earlierAcceptedAt) +
            QStringLiteral(" angenommenen.");
 }
 
-QStringList AcceptedBallots::lines(const std::vector<BallotReceipt>& receipts) {
+QStringList ReceiptStore::lines(const std::vector<BallotReceipt>& receipts) {
     if (receipts.empty()) {
         return {};
     }
@@ -100,7 +93,7 @@ QStringList AcceptedBallots::lines(const std::vector<BallotReceipt>& receipts) {
     return shown;
 }
 
-QStringList AcceptedBallots::verdictLines(const ReceiptVerdict& verdict) {
+QStringList ReceiptStore::verdictLines(const ReceiptVerdict& verdict) {
     QStringList shown{QStringLiteral("Signatur des Servers ") + validWord(verdict.signatureValid)};
     if (verdict.ballot) {
         shown << QStringLiteral("Signatur des Stimmzettels ") +
@@ -114,11 +107,11 @@ QStringList AcceptedBallots::verdictLines(const ReceiptVerdict& verdict) {
     return shown;
 }
 
-QString AcceptedBallots::validWord(bool valid) {
+QString ReceiptStore::validWord(bool valid) {
     return valid ? QStringLiteral("gültig") : QStringLiteral("ungültig");
 }
 
-QString AcceptedBallots::namingPhrase(ReceiptVerdict::Naming naming) {
+QString ReceiptStore::namingPhrase(ReceiptVerdict::Naming naming) {
     switch (naming) {
         case ReceiptVerdict::Naming::names:
             return QStringLiteral("nennt diese Abstimmung");
