@@ -80,7 +80,7 @@ QCoro::Task<CliOutput> receipts(CliSession* session) {
     const CliArguments& args = session->args();
     const QString eventId = args.positional.value(0);
     std::vector<BallotReceipt> shown;
-    for (BallotReceipt& receipt : AcceptedBallots::ofCurrentProfile().all()) {
+    for (BallotReceipt& receipt : AcceptedBallots(session->context().userBox()).all()) {
         if (eventId.isEmpty() || receipt.eventId == eventId) {
             shown.push_back(std::move(receipt));
         }

@@ -161,7 +161,7 @@ QCoro::Task<CliOutput> show(CliSession* session) {
     std::shared_ptr<Voting> voting = findVoting(*event, positional.at(2));
     const std::shared_ptr<Account> account =
         session->main()->wallet->accountForEvent(*server, event->id);
-    VotingController controller;
+    VotingController controller(session->context());
     co_await openBallot(&controller, server, account, voting, event);
 
     QStringList values;
@@ -336,7 +336,7 @@ QCoro::Task<CliOutput> vote(CliSession* session) {
         failWith(CliStatus::kFailed,
                  QStringLiteral("Die Abstimmung ist nicht mehr offen (") + voting->status + u')');
     }
-    VotingController controller;
+    VotingController controller(session->context());
     co_await openBallot(&controller, server, account, voting, event);
     fillBallot(controller, *voting, args.positional.mid(3));
     if (args.comment) {

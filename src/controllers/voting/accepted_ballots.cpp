@@ -1,6 +1,5 @@
 #include "controllers/voting/accepted_ballots.h"
 
-#include "core/controller/main_controller.h"
 #include "core/objects/api_server.h"
 #include "core/objects/voting.h"
 #include "core/objects/voting_event.h"
@@ -19,11 +18,6 @@ QString atLocalTime(const QDateTime& time) {
 }
 
 }  // namespace
-
-AcceptedBallots AcceptedBallots::ofCurrentProfile() {
-    const MainController* main = MainController::to();
-    return AcceptedBallots(main != nullptr ? main->userBox : nullptr);
-}
 
 std::vector<BallotReceipt> AcceptedBallots::all() const {
     std::vector<BallotReceipt> receipts;

@@ -21,9 +21,8 @@ class VotingEvent;
 class AcceptedBallots {
 public:
     // Without a store (no profile unlocked) nothing is found and nothing kept.
+    // The current profile's: AcceptedBallots(context.userBox()).
     explicit AcceptedBallots(std::shared_ptr<UserBox> box) : box_(std::move(box)) {}
-    // The store of the current profile.
-    [[nodiscard]] static AcceptedBallots ofCurrentProfile();
 
     // Every readable receipt, oldest first.
     [[nodiscard]] std::vector<BallotReceipt> all() const;

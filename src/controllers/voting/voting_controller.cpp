@@ -25,7 +25,8 @@ QString flag(bool value) {
 
 }  // namespace
 
-VotingController::VotingController(QObject* parent) : QObject(parent) {}
+VotingController::VotingController(const AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 QCoro::Task<> VotingController::initController(std::shared_ptr<ApiServer> apiServer,
                                                std::shared_ptr<Account> eventAccount,
@@ -37,7 +38,7 @@ QCoro::Task<> VotingController::initController(std::shared_ptr<ApiServer> apiSer
     event = std::move(votingEvent);
     ballotChanged = false;
     _loadReceipts();
-    MainController* main = MainController::to();
+    MainController* main = context_.main;
     if (account && !account->userId && server && main != nullptr && main->wallet &&
         main->wallet->pwdBytes) {
         server->decryptAccountsUserId(*main->wallet->pwdBytes);
@@ -155,7 +156,7 @@ bool VotingController::commentFits(const QString& text) const {
 }
 
 bool VotingController::slowMachine() const {
-    const MainController* main = MainController::to();
+    const MainController* main = context_.main;
     return main != nullptr && main->slowMachine;
 }
 
@@ -282,7 +283,7 @@ void VotingController::onMultipleChoiceChanged(const std::shared_ptr<VotingOptio
     if (!option || !voting || setVotingMultiple(*option, selected)) {
         return;
     }
-    if (Interaction* port = Interaction::current()) {
+    if (Interaction* port = context_.ui) {
         // Not awaited: the check box is already drawn unticked again.
         (void)port->showAlert(QStringLiteral("Zu viele Optionen"),
                               QStringLiteral("Anzahl der Optionen überschritten. \n\nMaximale "
@@ -317,7 +318,7 @@ void VotingController::_loadReceipts() {
     receipts.clear();
     if (server && event && voting) {
         receipts =
-            AcceptedBallots::ofCurrentProfile().forVoting(server->url, event->id, voting->id);
+            AcceptedBallots(context_.userBox()).forVoting(server->url, event->id, voting->id);
     }
 }
 
@@ -335,7 +336,7 @@ void VotingController::_updateCommentBox(VotingOption& option) {
 }
 
 QCoro::Task<> VotingController::goToVotePopupPage(std::shared_ptr<VotingOption> option) {
-    Interaction* port = Interaction::current();
+    Interaction* port = context_.ui;
     if (port == nullptr || !option || !voting) {
         co_return;
     }
@@ -351,7 +352,7 @@ QCoro::Task<> VotingController::goToVotePopupPage(std::shared_ptr<VotingOption> 
 }
 
 QCoro::Task<bool> VotingController::askSendVotes() {
-    Interaction* port = Interaction::current();
+    Interaction* port = context_.ui;
     if (port == nullptr) {
         co_return false;
     }
@@ -385,16 +386,17 @@ QCoro::Task<bool> VotingController::sendVotes() {
     serverResponse = std::move(answer);
     if (serverResponse.isOk(QStringLiteral("sendVotes"))) {
         Log::d(tag, QStringLiteral("------- sendVotes: YES -------"));
-        AcceptedBallots::ofCurrentProfile().keep(AcceptedBallots::receiptOf(
-            *receiver, *votedEvent, *sent, serverResponse.requestBody.value_or(QString()),
-            serverResponse.body.value_or(QString()), QDateTime::currentDateTimeUtc()));
+        AcceptedBallots(context_.userBox())
+            .keep(AcceptedBallots::receiptOf(
+                *receiver, *votedEvent, *sent, serverResponse.requestBody.value_or(QString()),
+                serverResponse.body.value_or(QString()), QDateTime::currentDateTimeUtc()));
         _loadReceipts();
         sender->saveVoted(*sent);
-        if (MainController* main = MainController::to()) {
+        if (MainController* main = context_.main) {
             main->onWalletChanged(false);
         }
         Q_EMIT changed();
-        if (Interaction* port = Interaction::current()) {
+        if (Interaction* port = context_.ui) {
             port->pop();
         }
         co_return true;
@@ -405,7 +407,7 @@ QCoro::Task<bool> VotingController::sendVotes() {
 }
 
 QCoro::Task<bool> VotingController::onWillPop() {
-    Interaction* port = Interaction::current();
+    Interaction* port = context_.ui;
     if (!ballotChanged || !account || port == nullptr) {
         co_return true;
     }

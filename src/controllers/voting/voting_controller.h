@@ -4,6 +4,7 @@
 // with the event account.
 
 #include "controllers/voting/accepted_ballots.h"
+#include "core/controller/app_context.h"
 #include "core/controller/interaction.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
@@ -61,7 +62,7 @@ struct OptionIndicator {
 class VotingController : public QObject {
     Q_OBJECT
 public:
-    explicit VotingController(QObject* parent = nullptr);
+    explicit VotingController(const AppContext& context, QObject* parent = nullptr);
 
     const QString tag = QStringLiteral("VotingController");
 
@@ -163,4 +164,6 @@ Q_SIGNALS:
 private:
     void _updateCommentBox(VotingOption& option);
     void _loadReceipts();
+
+    const AppContext& context_;
 };

@@ -34,7 +34,7 @@ protected:
 
     // Votes on the cycle lane through the ballot screen's controller.
     std::vector<BallotReceipt> vote(qint64 value) {
-        VotingController controller;
+        VotingController controller(ControllerRegistry::instance().context());
         QCoro::waitFor(controller.initController(beta, account, voting, event));
         controller.setVotingValued(*voting->options.front(), value);
         EXPECT_TRUE(QCoro::waitFor(controller.sendVotes())) << errorOf(controller.serverResponse);
@@ -65,7 +65,8 @@ TEST_F(Receipts, KeptVerifiedAfterReopeningAndReplacedByANewBallot) {
     // The store file read again by a store opened anew.
     home.controller->userBox.reset();
     ASSERT_TRUE(home.controller->_initUserBox());
-    const std::vector<BallotReceipt> reopened = AcceptedBallots::ofCurrentProfile().all();
+    const std::vector<BallotReceipt> reopened =
+        AcceptedBallots(ControllerRegistry::instance().context().userBox()).all();
     ASSERT_EQ(reopened.size(), 1u);
     EXPECT_EQ(reopened.front().toStoredText(), receipt.toStoredText());
     EXPECT_TRUE(reopened.front().verify().valid());

@@ -133,7 +133,8 @@ TEST_F(ReceiptScreens, AcceptedLinesCardAndDialog) {
     ASSERT_NE(ballot, nullptr);
     EXPECT_FALSE(ballot->receiptCard()->isVisible());
     ASSERT_NO_FATAL_FAILURE(vote(ballot, 1));
-    const std::vector<BallotReceipt> first = AcceptedBallots::ofCurrentProfile().all();
+    const std::vector<BallotReceipt> first =
+        AcceptedBallots(ControllerRegistry::instance().context().userBox()).all();
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(acceptedLineOf(laneRow(list)), AcceptedBallots::acceptedLine(first[0].acceptedAt));
     EXPECT_TRUE(
@@ -147,7 +148,8 @@ TEST_F(ReceiptScreens, AcceptedLinesCardAndDialog) {
     EXPECT_TRUE(ballot->receiptCard()->isVisible());
     EXPECT_EQ(ballot->receiptLines()->text(), AcceptedBallots::acceptedLine(first[0].acceptedAt));
     ASSERT_NO_FATAL_FAILURE(vote(ballot, 0));
-    const std::vector<BallotReceipt> both = AcceptedBallots::ofCurrentProfile().all();
+    const std::vector<BallotReceipt> both =
+        AcceptedBallots(ControllerRegistry::instance().context().userBox()).all();
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(acceptedLineOf(laneRow(list)), AcceptedBallots::acceptedLine(both[1].acceptedAt));
 
@@ -245,7 +247,8 @@ TEST_F(ReceiptScreens, StrictServerListsTheVotingWithoutOptions) {
     ASSERT_NE(ballot, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ballot->optionItems().empty(); }, kWait));
     ASSERT_NO_FATAL_FAILURE(vote(ballot, 1));
-    const std::vector<BallotReceipt> receipts = AcceptedBallots::ofCurrentProfile().all();
+    const std::vector<BallotReceipt> receipts =
+        AcceptedBallots(ControllerRegistry::instance().context().userBox()).all();
     ASSERT_EQ(receipts.size(), 1u);
     EXPECT_EQ(acceptedLineOf(laneRow(list)), AcceptedBallots::acceptedLine(receipts[0].acceptedAt));
     EXPECT_TRUE(receipts[0].verify().valid());

@@ -70,7 +70,7 @@ QCoro::Task<> pushInto(Navigator* nav, std::shared_ptr<PageRequest> request,
 }
 
 QCoro::Task<> exportInto(std::shared_ptr<std::optional<bool>> out) {
-    *out = co_await ExportWallet::download();
+    *out = co_await ExportWallet::download(ControllerRegistry::instance().context());
 }
 
 QString idOf(const std::shared_ptr<Wallet>& wallet) {
