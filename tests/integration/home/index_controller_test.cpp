@@ -420,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(AnswerProfiles, HomeController,
 TEST(HomeControllerChecks, CollectingDepositedCodesNeedsRegisteredKeys) {
     ProfileHome home;
     FakeInteraction ui;
-    IndexController index(ControllerRegistry::instance().context());
+    IndexController index{ControllerRegistry::instance().context()};
     auto wallet = newUnlockedWallet(QStringLiteral("Anna"), kPassword);
     index._onWalletDecrypted(wallet);
 

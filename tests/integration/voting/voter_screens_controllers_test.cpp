@@ -100,7 +100,7 @@ TEST_P(VoterScreens, FromTheEventListThroughEveryBallotToTheResults) {
     ASSERT_TRUE(server->registrationRequired());
 
     // The event list: the group chosen, the open event listed with its counts.
-    EventController events(ControllerRegistry::instance().context());
+    EventController events{ControllerRegistry::instance().context()};
     events.initController(server);
     const std::optional<Group> club = server->getGroupById(QStringLiteral("verein"));
     ASSERT_TRUE(club);
@@ -130,7 +130,7 @@ TEST_P(VoterScreens, FromTheEventListThroughEveryBallotToTheResults) {
     ASSERT_TRUE(account->userId);
 
     // The voting list: active and past votings apart.
-    VotingListController list(ControllerRegistry::instance().context());
+    VotingListController list{ControllerRegistry::instance().context()};
     list.initController(server, account, event);
     QCoro::waitFor(list.refreshList());
     ASSERT_FALSE(list.errorMessage) << list.errorMessage->text.toStdString();

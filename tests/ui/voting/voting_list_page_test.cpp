@@ -202,7 +202,7 @@ TEST_F(VotingListPageTest, ActiveAndPastVotingsVotedMarkAndWhatATapOpens) {
         }
     }
     ASSERT_TRUE(lane);
-    VotingController ballot(ControllerRegistry::instance().context());
+    VotingController ballot{ControllerRegistry::instance().context()};
     ballot.initController(beta, account, lane, budget);
     ballot.setVotingValued(*lane->options.front(), 1);
     // Sent without a screen: on the ballot screen, success would close it.
