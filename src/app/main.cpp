@@ -2,6 +2,7 @@
 // to the running instance and ends, or starts and takes the link up itself.
 #include "core/controller/controller_registry.h"
 #include "core/controller/main_controller.h"
+#include "core/controller/owned_task.h"
 #include "core/utils/log.h"
 #include "core/utils/process_hardening.h"
 #include "core/utils/termination_signals.h"
@@ -82,7 +83,9 @@ int main(int argc, char** argv) {
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, &app,
                      [&window](int number) { endLikeClosingTheWindow(window, number); });
-    QTimer::singleShot(0, &app, [&window] { ClientStart::run(&window); });
+    QTimer::singleShot(0, &app, [&app, &window] {
+        startFor(&app, QStringLiteral("main"), ClientStart::run(&window));
+    });
     const int exitCode = QApplication::exec();
     window.reset();
     ControllerRegistry::instance().endProgram();

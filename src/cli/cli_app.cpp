@@ -17,12 +17,13 @@
 CliApp::CliApp(CliArguments arguments) : args_(std::move(arguments)) {
     const bool mayPrompt = !args_.passwordStdin && PasswordPrompt::stdinIsTerminal();
     interaction_ = std::make_unique<TerminalInteraction>(args_.yes, mayPrompt);
-    Interaction::setCurrent(interaction_.get());
+    ControllerRegistry::instance().context().ui = interaction_.get();
 }
 
 CliApp::~CliApp() {
-    if (Interaction::current() == interaction_.get()) {
-        Interaction::setCurrent(nullptr);
+    AppContext& context = ControllerRegistry::instance().context();
+    if (context.ui == interaction_.get()) {
+        context.ui = nullptr;
     }
 }
 
@@ -33,13 +34,16 @@ QCoro::Task<int> CliApp::run() {
     RecordStore::setDefaultFolder(
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
     main_ = ControllerRegistry::instance().put(std::make_unique<MainController>(), true);
+    // The registered MainController is the context's; the controllers the
+    // commands make are given this context.
+    const AppContext& context = ControllerRegistry::instance().context();
     // Links handed over for the desktop client stay in their file for it.
     co_await main_->initController(false);
     if (main_->storeOpenFailed) {
         std::cerr << main_->storeFailureText().toStdString() << std::endl;
         co_return CliStatus::kFailed;
     }
-    CliSession session(args_, main_, interaction_.get());
+    CliSession session(args_, context, interaction_.get());
     int status = CliStatus::kOk;
     try {
         const CliCommand* command = findCliCommand(args_.command);

@@ -10,9 +10,12 @@
 
 #include <utility>
 
-CliSession::CliSession(CliArguments arguments, MainController* main,
+CliSession::CliSession(CliArguments arguments, const AppContext& context,
                        TerminalInteraction* interaction)
-    : args_(std::move(arguments)), main_(main), interaction_(interaction) {}
+    : args_(std::move(arguments)),
+      context_(context),
+      main_(context.main),
+      interaction_(interaction) {}
 
 std::vector<CliSession::StoredProfile> CliSession::storedProfiles() const {
     std::vector<StoredProfile> byKey;
@@ -112,7 +115,7 @@ CliSession::StoredProfile CliSession::unlockProfile() {
     const PwdBytes password =
         readPassword(QStringLiteral("Passwort (") + profile.wallet->walletAccount->title() +
                      QStringLiteral("): "));
-    DecryptWalletController unlock;
+    DecryptWalletController unlock(context_);
     unlock.initController(profile.wallet);
     std::shared_ptr<Wallet> unlocked = unlock.onClickDecryptWallet(password);
     if (!unlocked) {
@@ -159,7 +162,7 @@ QCoro::Task<std::shared_ptr<ApiServer>> CliSession::resolveServer(QString text) 
     // their participant ids are only usable once decrypted.
     if (const std::shared_ptr<Wallet> wallet = main_->wallet) {
         if (auto known = wallet->getServerByUrl(found->url)) {
-            known->loadAccountsFromWallet(MainController::currentWallet());
+            known->loadAccountsFromWallet(wallet);
             if (known->shortCode.isEmpty()) {
                 known->shortCode = found->shortCode;
             }

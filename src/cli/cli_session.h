@@ -4,6 +4,7 @@
 
 #include "cli/cli_arguments.h"
 #include "cli/terminal_interaction.h"
+#include "core/controller/app_context.h"
 #include "core/utils/secret_bytes.h"
 
 #include <QString>
@@ -26,9 +27,12 @@ public:
         std::shared_ptr<Wallet> wallet;
     };
 
-    CliSession(CliArguments arguments, MainController* main, TerminalInteraction* interaction);
+    // `context` holds the started MainController and `interaction` as its port.
+    CliSession(CliArguments arguments, const AppContext& context, TerminalInteraction* interaction);
 
     [[nodiscard]] const CliArguments& args() const { return args_; }
+    // What the controllers the commands make are given.
+    [[nodiscard]] const AppContext& context() const { return context_; }
     [[nodiscard]] MainController* main() const { return main_; }
     [[nodiscard]] TerminalInteraction* interaction() const { return interaction_; }
 
@@ -56,6 +60,7 @@ public:
 
 private:
     CliArguments args_;
+    const AppContext& context_;
     MainController* main_ = nullptr;
     TerminalInteraction* interaction_ = nullptr;
 };

@@ -41,15 +41,33 @@ TEST_F(ControllerLeaseTest, SharedLeasesHoldOneControllerUntilTheLastGoes) {
     EXPECT_TRUE(shared.isNull());
 }
 
-TEST_F(ControllerLeaseTest, FreshLeaseReplacesAndTheReplacedOneReleasesNothing) {
+TEST_F(ControllerLeaseTest, FreshLeaseOwnsItsControllerAndListsItInPlaceOfTheOlder) {
     auto older = std::make_optional<ControllerLease<Probe>>(Lease::fresh);
+    const QPointer<Probe> olderController = older->get();
     const ControllerLease<Probe> fresh(Lease::fresh);
-    EXPECT_FALSE(*older);
+    // The screen below keeps its own controller.
+    EXPECT_TRUE(*older);
+    EXPECT_NE(older->get(), fresh.get());
     EXPECT_EQ(registry.find<Probe>(), fresh.get());
     older.reset();
     settle();
+    EXPECT_TRUE(olderController.isNull());
     EXPECT_EQ(registry.find<Probe>(), fresh.get());
     EXPECT_TRUE(fresh);
+    // Neither does a reset of the registry take it.
+    registry.reset();
+    EXPECT_TRUE(fresh);
+}
+
+TEST_F(ControllerLeaseTest, FreshLeaseTakesItsControllerAlongWhenItGoes) {
+    QPointer<Probe> made;
+    {
+        const ControllerLease<Probe> fresh(Lease::fresh);
+        made = fresh.get();
+    }
+    EXPECT_EQ(registry.find<Probe>(), nullptr);
+    settle();
+    EXPECT_TRUE(made.isNull());
 }
 
 TEST_F(ControllerLeaseTest, PermanentLeaseCountsNothing) {

@@ -35,9 +35,9 @@ QString screenName(CodeRedemption::Screen screen) {
 
 QCoro::Task<CliOutput> redeem(CliSession* session) {
     session->unlockProfile();
-    ShortCodeController codes;
+    ShortCodeController codes(session->context());
     codes.shortCodeTextController = session->args().positional.at(0);
-    CodeRedemption redemption(session->interaction());
+    CodeRedemption redemption(session->context());
     CodeRedemption::Outcome outcome;
     try {
         outcome = co_await redemption.redeem(&codes);
@@ -72,7 +72,7 @@ QCoro::Task<CliOutput> signin(CliSession* session) {
     const QStringList& positional = session->args().positional;
     std::shared_ptr<ApiServer> server = co_await session->serverWithDetails(positional.at(0));
     std::shared_ptr<VotingEvent> event = co_await session->loadEvent(server, positional.at(1));
-    EventController controller;
+    EventController controller(session->context());
     controller.initController(server);
     controller.currentEvent = event;
     if (auto existing = controller.accountForEvent(*event);
@@ -131,7 +131,7 @@ QCoro::Task<CliOutput> collect(CliSession* session) {
         failWith(CliStatus::kFailed, QStringLiteral("Keine gültige Teilnehmerkennung auf ") +
                                          server->host() + QStringLiteral(" (register)"));
     }
-    DepositCollector collector(session->interaction());
+    DepositCollector collector(session->context());
     co_await collector.collect(server, wallet);
     CliOutput printed;
     printed.json = Value::array();
@@ -174,7 +174,7 @@ QCoro::Task<CliOutput> events(CliSession* session) {
     session->unlockProfile();
     const CliArguments& args = session->args();
     std::shared_ptr<ApiServer> server = co_await session->serverWithDetails(args.positional.at(0));
-    EventController controller;
+    EventController controller(session->context());
     controller.initController(server);
     if (args.open || args.closed) {
         controller.onEventFilterOpen(args.open);

@@ -30,7 +30,7 @@ Value jsonTime(const std::optional<ProfileTime>& time) {
 }
 
 QCoro::Task<CliOutput> profileCreate(CliSession* session) {
-    CreateWalletController create;
+    CreateWalletController create(session->context());
     create.initController();
     create.nameText = session->args().positional.at(0);
     if (session->args().passwordStdin) {
@@ -90,7 +90,7 @@ QCoro::Task<CliOutput> profileExport(CliSession* session) {
     if (!text) {
         failWith(CliStatus::kFailed, QStringLiteral("Benutzerprofil nicht gespeichert"));
     }
-    const QString path = session->args().out.value_or(ExportWallet::fileName());
+    const QString path = session->args().out.value_or(ExportWallet::fileName(session->main()));
     if (!ExportWallet::writeFile(path, text->toUtf8())) {
         failWith(CliStatus::kFailed,
                  QStringLiteral("Datei konnte nicht geschrieben werden: ") + path);
@@ -107,7 +107,7 @@ QCoro::Task<CliOutput> profileImport(CliSession* session) {
     if (!file.open(QIODevice::ReadOnly)) {
         failWith(CliStatus::kFailed, QStringLiteral("Datei nicht lesbar: ") + path);
     }
-    ImportController import;
+    ImportController import(session->context());
     import.initController();
     std::shared_ptr<Wallet> read = import.readWalletText(QString::fromUtf8(file.readAll()));
     if (!read) {
@@ -116,7 +116,7 @@ QCoro::Task<CliOutput> profileImport(CliSession* session) {
     }
     const PwdBytes password = session->readPassword(
         QStringLiteral("Passwort (") + read->walletAccount->title() + QStringLiteral("): "));
-    DecryptWalletController unlock;
+    DecryptWalletController unlock(session->context());
     unlock.initController(read);
     std::shared_ptr<Wallet> unlocked = unlock.onClickDecryptWallet(password);
     if (!unlocked) {

@@ -81,7 +81,7 @@ QCoro::Task<CliOutput> receipts(CliSession* session) {
     const CliArguments& args = session->args();
     const QString eventId = args.positional.value(0);
     std::vector<BallotReceipt> shown;
-    for (BallotReceipt& receipt : ReceiptStore(session->main()->userBox).all()) {
+    for (BallotReceipt& receipt : ReceiptStore(session->context().userBox()).all()) {
         if (eventId.isEmpty() || receipt.eventId == eventId) {
             shown.push_back(std::move(receipt));
         }

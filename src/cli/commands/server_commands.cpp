@@ -99,7 +99,7 @@ QCoro::Task<CliOutput> registerIdentity(CliSession* session) {
     session->unlockProfile();
     std::shared_ptr<ApiServer> server =
         co_await session->serverWithDetails(session->args().positional.at(0));
-    ServerUserManagerController manager;
+    ServerUserManagerController manager(session->context());
     manager.initController(server);
     manager.participantIdText = *session->args().participantId;
     manager.verificationCodeText = *session->args().code;

@@ -11,11 +11,11 @@
 
 #include <exception>
 
-ApiServerController::ApiServerController(QObject* parent)
-    : QObject(parent), mainController_(MainController::to()) {}
+ApiServerController::ApiServerController(const AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 std::shared_ptr<Wallet> ApiServerController::_wallet() const {
-    return mainController_ ? mainController_->wallet : nullptr;
+    return context_.currentWallet();
 }
 
 void ApiServerController::updateMe() {
@@ -136,7 +136,7 @@ QCoro::Task<> ApiServerController::onServerSelected(std::shared_ptr<ApiServer> s
 }
 
 QCoro::Task<> ApiServerController::_onServerConnected(std::shared_ptr<ApiServer> server) {
-    server->loadAccountsFromWallet(MainController::currentWallet());
+    server->loadAccountsFromWallet(context_.currentWallet());
     if (IndexController* home = IndexController::to()) {
         home->setApiServer(server);
         home->updateMe();
@@ -145,7 +145,7 @@ QCoro::Task<> ApiServerController::_onServerConnected(std::shared_ptr<ApiServer>
     }
     updateMe();
 
-    Interaction* ui = Interaction::current();
+    Interaction* ui = context_.ui;
     if (ui == nullptr) {
         Log::w(tag, QStringLiteral("onServerSelected: no screen to go on from"));
         co_return;

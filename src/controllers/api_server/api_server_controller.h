@@ -4,6 +4,7 @@
 // and keys, makes it the home screen's server, and leads back home or on to
 // the registration of the profile's identity there.
 
+#include "core/controller/app_context.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/api_server.h"
 #include "core/protocol/server_response.h"
@@ -24,8 +25,8 @@ class ApiServerController : public QObject {
 public:
     using ServerList = std::vector<std::shared_ptr<ApiServer>>;
 
-    // Takes the registered MainController.
-    explicit ApiServerController(QObject* parent = nullptr);
+    // Works on the context's MainController.
+    explicit ApiServerController(const AppContext& context, QObject* parent = nullptr);
 
     const QString tag = QStringLiteral("ApiServerController");
 
@@ -34,7 +35,7 @@ public:
     // Its busy flag covers the screen; its error goes to the error bar.
     ServerResponse serverResponse;
 
-    [[nodiscard]] MainController* mainController() const { return mainController_.data(); }
+    [[nodiscard]] MainController* mainController() const { return context_.main; }
 
     // Clears the error and makes the list.
     QCoro::Task<> initController();
@@ -67,5 +68,5 @@ private:
     // Makes the server the home screen's and decides where to go next.
     QCoro::Task<> _onServerConnected(std::shared_ptr<ApiServer> server);
 
-    QPointer<MainController> mainController_;
+    const AppContext& context_;
 };

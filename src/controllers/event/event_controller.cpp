@@ -22,7 +22,8 @@ QString flag(bool value) {
 
 }  // namespace
 
-EventController::EventController(QObject* parent) : QObject(parent) {}
+EventController::EventController(const AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 Group EventController::emptyGroup() {
     Group group;
@@ -44,8 +45,8 @@ void EventController::initController(std::shared_ptr<ApiServer> server) {
     }
     // The server may come from the server list rather than from the profile:
     // the accounts (and the rows' marks) are those of the profile's entry.
-    apiServer->loadAccountsFromWallet(MainController::currentWallet());
-    MainController* main = MainController::to();
+    apiServer->loadAccountsFromWallet(context_.currentWallet());
+    MainController* main = context_.main;
     if (main == nullptr || !main->userBox) {
         return;
     }
@@ -69,7 +70,7 @@ QCoro::Task<> EventController::onGroupsChanges(Group group) {
     QPointer<EventController> self(this);
     try {
         selectedGroup = group;
-        MainController* main = MainController::to();
+        MainController* main = context_.main;
         if (main != nullptr && main->userBox) {
             if (Status stored = main->userBox->setLastGroupIdByServer(apiServer->url, group.id);
                 !stored) {
@@ -212,7 +213,7 @@ std::vector<std::shared_ptr<VotingEvent>> EventController::activeEventsForGroup(
 }
 
 std::shared_ptr<Account> EventController::accountForEvent(const VotingEvent& event) const {
-    MainController* main = MainController::to();
+    MainController* main = context_.main;
     if (main == nullptr || !main->wallet || !apiServer) {
         return nullptr;
     }
@@ -265,7 +266,7 @@ EventController::GroupAccounts EventController::groupAccounts(const Group& group
 }
 
 QCoro::Task<> EventController::goToVotingLotPage(std::shared_ptr<VotingEvent> event) {
-    Interaction* ui = Interaction::current();
+    Interaction* ui = context_.ui;
     if (!event || ui == nullptr) {
         co_return;
     }
@@ -285,7 +286,7 @@ QCoro::Task<> EventController::goToVotingLotPage(std::shared_ptr<VotingEvent> ev
 }
 
 QCoro::Task<> EventController::goToVotingPage(std::shared_ptr<VotingEvent> event) {
-    Interaction* ui = Interaction::current();
+    Interaction* ui = context_.ui;
     if (!event || ui == nullptr) {
         co_return;
     }
@@ -305,7 +306,7 @@ QCoro::Task<> EventController::goToVotingPage(std::shared_ptr<VotingEvent> event
         }
         // Went on from the sign-in screen without an account: back to what
         // lies below it, not to the sign-in screen.
-        if (Interaction* now = Interaction::current()) {
+        if (Interaction* now = context_.ui) {
             now->pop();
         }
     } catch (const std::exception& exception) {
@@ -352,7 +353,7 @@ QCoro::Task<bool> EventController::onEventLotCodeSubmit() {
         Log::d(tag, QStringLiteral("onEventLotCodeSubmit: a sign-in is running"));
         co_return false;
     }
-    MainController* main = MainController::to();
+    MainController* main = context_.main;
     if (main == nullptr || !main->wallet || !currentEvent || !apiServer) {
         serverResponse = ServerResponse{};
         serverResponse.setErrorMessage(QStringLiteral("Wallet not encrypted"));
@@ -391,7 +392,7 @@ QCoro::Task<bool> EventController::onEventLotCodeSubmit() {
         updateMe();
         // The voting list takes the sign-in screen's place, so that going
         // back from it leads to the screen that opened the sign-in.
-        if (Interaction* ui = Interaction::current()) {
+        if (Interaction* ui = context_.ui) {
             ui->replaceTop(std::make_shared<VotingListPageRequest>(votingAccount, server, event));
         }
     } else if (credentialReceived) {

@@ -3,6 +3,7 @@
 // participation code: the group, the three filters, the list they leave, the
 // redemption of the typed code and the way from the list to the votings.
 
+#include "core/controller/app_context.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
 #include "core/objects/group.h"
@@ -27,7 +28,7 @@ public:
     // could not be decrypted), both kinds or none.
     enum class GroupAccounts { none, withKeys, withoutKeys, both };
 
-    explicit EventController(QObject* parent = nullptr);
+    explicit EventController(const AppContext& context, QObject* parent = nullptr);
 
     const QString tag = QStringLiteral("EventController");
 
@@ -112,4 +113,6 @@ private:
     void _takeEvents();
 
     bool submitting_ = false;
+
+    const AppContext& context_;
 };

@@ -17,11 +17,6 @@ namespace {
 // The code field is the home screen's; its log lines carry the screen's tag.
 const QString kTag = QStringLiteral("IndexController");
 
-std::shared_ptr<Wallet> currentWallet() {
-    MainController* main = MainController::to();
-    return main != nullptr ? main->wallet : nullptr;
-}
-
 ServerResponse failedResponse(const QString& error) {
     ServerResponse response;
     response.setErrorMessage(error);
@@ -30,11 +25,11 @@ ServerResponse failedResponse(const QString& error) {
 
 }  // namespace
 
-CodeRedemption::CodeRedemption(Interaction* interaction, QObject* parent)
-    : QObject(parent), interaction_(interaction) {}
+CodeRedemption::CodeRedemption(const AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 Interaction* CodeRedemption::_ui() const {
-    return interaction_ != nullptr ? interaction_ : Interaction::current();
+    return context_.ui;
 }
 
 QCoro::Task<CodeRedemption::Outcome> CodeRedemption::redeem(ShortCodeController* codeField) {
@@ -67,7 +62,7 @@ QCoro::Task<CodeRedemption::Outcome> CodeRedemption::redeem(ShortCodeController*
     if (!self) {
         co_return outcome;
     }
-    const std::shared_ptr<Wallet> wallet = currentWallet();
+    const std::shared_ptr<Wallet> wallet = context_.currentWallet();
     if (!wallet) {  // locked while the server answered
         co_return outcome;
     }
@@ -136,7 +131,7 @@ QCoro::Task<> CodeRedemption::requestServerData(std::shared_ptr<ApiServer> serve
     }
     QPointer<CodeRedemption> self(this);
     Log::d(kTag, QStringLiteral("_connectToServer; url: ") + redactedUrl(server->url));
-    const std::shared_ptr<Wallet> wallet = currentWallet();
+    const std::shared_ptr<Wallet> wallet = context_.currentWallet();
     // Named before the co_await: g++ 12 destroys a ?: temporary inside a
     // co_await expression twice.
     const std::shared_ptr<Account> ownAccount = wallet ? wallet->walletAccount : nullptr;
@@ -149,7 +144,7 @@ QCoro::Task<> CodeRedemption::requestServerData(std::shared_ptr<ApiServer> serve
             server->decryptAccountsUserId(*wallet->pwdBytes);
         }
         const std::shared_ptr<ApiServer> working = workingServer ? workingServer() : nullptr;
-        co_await DepositCollector::checkUsersPubKeyOnServer(working, currentWallet());
+        co_await DepositCollector::checkUsersPubKeyOnServer(working, context_.currentWallet());
     } catch (const std::exception& exception) {
         Log::e(kTag, QStringLiteral("_requestServerData: ") + QString::fromUtf8(exception.what()));
     }

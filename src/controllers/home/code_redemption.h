@@ -3,6 +3,7 @@
 // link: finds its server and event, takes the participation code when the
 // profile has no account for the event yet, and names the screen to go on with.
 
+#include "core/controller/app_context.h"
 #include "core/controller/interaction.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
@@ -48,8 +49,8 @@ public:
         bool codeTaken = false;
     };
 
-    // Dialogs go to `interaction`, or to Interaction::current() when none is given.
-    explicit CodeRedemption(Interaction* interaction = nullptr, QObject* parent = nullptr);
+    // Dialogs go to the context's UI port.
+    explicit CodeRedemption(const AppContext& context, QObject* parent = nullptr);
 
     // The server the user works with; its keys are checked again once the
     // code's server has answered. Unset: none.
@@ -71,5 +72,5 @@ private:
     [[nodiscard]] Interaction* _ui() const;
     static void _chooseScreen(Outcome& outcome);
 
-    Interaction* interaction_ = nullptr;
+    const AppContext& context_;
 };

@@ -37,11 +37,6 @@ void logFailure(const QString& loc, const std::exception& exception) {
     Log::e(kTag, loc + QStringLiteral(": ") + QString::fromUtf8(exception.what()));
 }
 
-std::shared_ptr<Wallet> currentWallet() {
-    MainController* main = MainController::to();
-    return main != nullptr ? main->wallet : nullptr;
-}
-
 QString undecryptableText(const QString& eventName) {
     return QStringLiteral("Du hast für die Veranstaltung \"") + eventName +
            QStringLiteral(
@@ -57,11 +52,11 @@ QString newKeysText(const QString& eventName) {
 
 }  // namespace
 
-DepositCollector::DepositCollector(Interaction* interaction, QObject* parent)
-    : QObject(parent), interaction_(interaction) {}
+DepositCollector::DepositCollector(const AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 Interaction* DepositCollector::_ui() const {
-    return interaction_ != nullptr ? interaction_ : Interaction::current();
+    return context_.ui;
 }
 
 bool DepositCollector::allowed(const std::shared_ptr<ApiServer>& server,
@@ -162,7 +157,7 @@ QCoro::Task<DepositCollector::Outcome> DepositCollector::_collectDepositedCodes(
 
     for (const std::shared_ptr<VotingEvent>& event : events) {
         // A profile locked meanwhile takes no more codes.
-        if (!self || currentWallet() != wallet) {
+        if (!self || context_.currentWallet() != wallet) {
             break;
         }
         if (!event->lotCodeDeposited) {

@@ -3,6 +3,7 @@
 // the profile's keys: a readable code is redeemed, an unreadable one marked,
 // and the user is told of both, one note after the other.
 
+#include "core/controller/app_context.h"
 #include "core/controller/interaction.h"
 #include "core/objects/api_server.h"
 #include "core/objects/voting_event.h"
@@ -32,8 +33,8 @@ public:
         std::vector<Note> notes;
     };
 
-    // Notes go to `interaction`, or to Interaction::current() when none is given.
-    explicit DepositCollector(Interaction* interaction = nullptr, QObject* parent = nullptr);
+    // Notes go to the context's UI port.
+    explicit DepositCollector(const AppContext& context, QObject* parent = nullptr);
 
     // Whether the profile's keys are known to be registered on `server`, as
     // collecting needs; logs why not.
@@ -62,5 +63,5 @@ private:
                                                      std::shared_ptr<Wallet> wallet,
                                                      std::shared_ptr<VotingEvent> event);
 
-    Interaction* interaction_ = nullptr;
+    const AppContext& context_;
 };

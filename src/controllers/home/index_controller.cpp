@@ -50,12 +50,12 @@ void logFailure(const QString& loc, const std::exception& exception) {
 
 }  // namespace
 
-IndexController::IndexController(Interaction* interaction, QObject* parent)
+IndexController::IndexController(const AppContext& context, QObject* parent)
     : QObject(parent),
-      interaction_(interaction),
-      ownShortCodes_(std::make_unique<ShortCodeController>()),
-      redemption_(interaction),
-      deposits_(interaction) {
+      context_(context),
+      ownShortCodes_(std::make_unique<ShortCodeController>(context)),
+      redemption_(context),
+      deposits_(context) {
     shortCodes_ = ownShortCodes_.get();
     response.id = SUtil::createUuid();
     redemption_.workingServer = [this] { return apiServer_; };
@@ -78,11 +78,11 @@ IndexController* IndexController::to() {
 }
 
 MainController* IndexController::mainController() const {
-    return MainController::to();
+    return context_.main;
 }
 
 Interaction* IndexController::_ui() const {
-    return interaction_ != nullptr ? interaction_ : Interaction::current();
+    return context_.ui;
 }
 
 std::shared_ptr<Wallet> IndexController::_wallet() const {

@@ -8,6 +8,7 @@
 #include "controllers/home/deposit_collector.h"
 #include "controllers/home/my_events.h"
 #include "controllers/home/short_code_controller.h"
+#include "core/controller/app_context.h"
 #include "core/controller/interaction.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
@@ -41,9 +42,8 @@ public:
     using DeepLinkRegistration = std::function<std::optional<QString>(
         QObject* key, std::function<void(QString shortCode)> action)>;
 
-    // Screens and dialogs go to `interaction`, or to Interaction::current()
-    // when none is given.
-    explicit IndexController(Interaction* interaction = nullptr, QObject* parent = nullptr);
+    // Screens and dialogs go to the context's UI port.
+    explicit IndexController(const AppContext& context, QObject* parent = nullptr);
     ~IndexController() override;
 
     // The registered instance; nullptr when there is none.
@@ -160,7 +160,7 @@ private:
     // The error bar shows `text` as the home screen's own failure.
     void _showError(const QString& text);
 
-    Interaction* interaction_ = nullptr;
+    const AppContext& context_;
     std::shared_ptr<ApiServer> apiServer_;
     // Owned here until initController hands it to the registry.
     std::unique_ptr<ShortCodeController> ownShortCodes_;

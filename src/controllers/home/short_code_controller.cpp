@@ -1,6 +1,6 @@
 #include "controllers/home/short_code_controller.h"
 
-#include "core/controller/main_controller.h"
+#include "core/controller/app_context.h"
 #include "core/crypt/s_util.h"
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
@@ -9,17 +9,9 @@
 
 #include <exception>
 
-namespace {
-
-std::shared_ptr<Wallet> currentWallet() {
-    MainController* main = MainController::to();
-    return main != nullptr ? main->wallet : nullptr;
-}
-
-}  // namespace
-
-ShortCodeController::ShortCodeController(QObject* parent)
-    : ShortCodeController(&currentWallet, &ApiServer::createServerListFromAssetUrl, parent) {}
+ShortCodeController::ShortCodeController(const AppContext& context, QObject* parent)
+    : ShortCodeController([&context] { return context.currentWallet(); },
+                          &ApiServer::createServerListFromAssetUrl, parent) {}
 
 ShortCodeController::ShortCodeController(WalletSource wallet, ServerListSource serverList,
                                          QObject* parent)
@@ -102,13 +94,13 @@ QCoro::Task<std::optional<ErrorMessage>> ShortCodeController::_evaluate(
 void ShortCodeController::_takeServer(const std::shared_ptr<ApiServer>& entry,
                                       const Wallet& wallet) {
     if (auto known = wallet.getServerByUrl(entry->url)) {
-        known->loadAccountsFromWallet(MainController::currentWallet());
+        known->loadAccountsFromWallet(wallet_());
         currentServer = std::move(known);
     } else {
         currentServer = entry;
     }
     serverDetailsRequest = entry->requestServerDetails(wallet.walletAccount);
-    entry->loadAccountsFromWallet(MainController::currentWallet());
+    entry->loadAccountsFromWallet(wallet_());
     Log::d(QStringLiteral("ApiServer"), QStringLiteral("ShortCode: ") + entry->shortCode);
     Log::d(QStringLiteral("ApiServer"), QStringLiteral("currSrvUrl: ") + redactedUrl(entry->url));
 }

@@ -20,14 +20,17 @@
 #include <optional>
 #include <vector>
 
+struct AppContext;
+
 class ShortCodeController : public QObject {
     Q_OBJECT
 public:
     using WalletSource = std::function<std::shared_ptr<Wallet>()>;
     using ServerListSource = std::function<QCoro::Task<std::vector<std::shared_ptr<ApiServer>>>()>;
 
-    // Reads the current profile of the MainController and the delivered server list.
-    explicit ShortCodeController(QObject* parent = nullptr);
+    // Reads the current profile of the context's MainController and the
+    // delivered server list.
+    explicit ShortCodeController(const AppContext& context, QObject* parent = nullptr);
     // For a profile and a server list from elsewhere (tests, the command line).
     ShortCodeController(WalletSource wallet, ServerListSource serverList,
                         QObject* parent = nullptr);

@@ -10,15 +10,15 @@ namespace {
 const QString kTag = QStringLiteral("IdentityRegistration");
 
 // Stores the current profile; while that fails, asks whether to try again.
-QCoro::Task<bool> storeProfile(QString host) {
+QCoro::Task<bool> storeProfile(const AppContext& context, QString host) {
     while (true) {
         // Looked up anew: the program may have moved on while the user decided.
-        MainController* main = MainController::to();
+        MainController* main = context.main;
         if (main != nullptr && main->onWalletChanged(true)) {
             co_return true;
         }
         Log::w(kTag, QStringLiteral("the server took the keys, the profile was not stored"));
-        Interaction* ui = Interaction::current();
+        Interaction* ui = context.ui;
         if (ui == nullptr || main == nullptr) {
             co_return false;
         }
@@ -43,12 +43,13 @@ QString profileNotStoredText(const QString& host) {
                "daher nicht.");
 }
 
-QCoro::Task<IdentityRegistration> registerOwnIdentity(std::shared_ptr<ApiServer> server,
+QCoro::Task<IdentityRegistration> registerOwnIdentity(const AppContext& context,
+                                                      std::shared_ptr<ApiServer> server,
                                                       QString participantId,
                                                       std::optional<QString> credential,
                                                       QString location) {
     IdentityRegistration outcome;
-    const std::shared_ptr<Wallet> wallet = MainController::currentWallet();
+    const std::shared_ptr<Wallet> wallet = context.currentWallet();
     const std::shared_ptr<Account> account = wallet ? wallet->walletAccount : nullptr;
     if (!account || !server) {
         outcome.answer.setErrorMessage(QStringLiteral("Wallet not encrypted"));
@@ -68,7 +69,7 @@ QCoro::Task<IdentityRegistration> registerOwnIdentity(std::shared_ptr<ApiServer>
         co_return outcome;
     }
     account->pubKeysOnServerValid = true;
-    outcome.stored = co_await storeProfile(server->host());
+    outcome.stored = co_await storeProfile(context, server->host());
     if (!outcome.stored) {
         // The id stays in memory: any later save of the profile stores it.
         outcome.answer.setErrorMessage(profileNotStoredText(server->host()));

@@ -4,6 +4,7 @@
 // keys with a participant id and a credential, keeps the profile as it was
 // when the server refuses, and stores it when the server accepts.
 
+#include "core/controller/app_context.h"
 #include "core/objects/api_server.h"
 #include "core/protocol/server_response.h"
 
@@ -28,10 +29,10 @@ struct IdentityRegistration {
 
 // `location` names the caller in the log. When the profile cannot be stored
 // after the server accepted, the user is told so and may try again, as often
-// as they like.
+// as they like. `context` is the program's, which outlives the request.
 [[nodiscard]] QCoro::Task<IdentityRegistration> registerOwnIdentity(
-    std::shared_ptr<ApiServer> server, QString participantId, std::optional<QString> credential,
-    QString location);
+    const AppContext& context, std::shared_ptr<ApiServer> server, QString participantId,
+    std::optional<QString> credential, QString location);
 
 // What the user is told when the server took the keys but the profile could
 // not be stored.

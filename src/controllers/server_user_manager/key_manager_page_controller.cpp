@@ -49,7 +49,8 @@ QString regStatusName(RegStatus status) {
     return {};
 }
 
-KeyManagerPageController::KeyManagerPageController(QObject* parent) : QObject(parent) {}
+KeyManagerPageController::KeyManagerPageController(const AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 KeyManagerPageController::~KeyManagerPageController() {
     // The window belongs to this verification; it does not stay behind alone.
@@ -264,8 +265,9 @@ QCoro::Task<> KeyManagerPageController::_registerParticipant(KeyData data) {
         serverResponse = ServerResponse::busyResponse();
         updateMe();
 
-        IdentityRegistration outcome = co_await registerOwnIdentity(
-            apiServer, data.participantId, data.credential, QStringLiteral("_registerParticipant"));
+        IdentityRegistration outcome =
+            co_await registerOwnIdentity(context_, apiServer, data.participantId, data.credential,
+                                         QStringLiteral("_registerParticipant"));
         if (!self) {
             co_return;
         }
@@ -315,7 +317,7 @@ void KeyManagerPageController::_onOpenBrowserWindow(QString url) {
 void KeyManagerPageController::_onOpenDesktopWindow(QString url) {
     Log::d(tag, QStringLiteral("_onOpenDesktopWindow()"));
     if (!desktopWebView_) {
-        Interaction* ui = Interaction::current();
+        Interaction* ui = context_.ui;
         desktopWebView_.reset(ui != nullptr ? ui->newBrowserWindow().release() : nullptr);
         if (!desktopWebView_) {
             Log::w(tag, QStringLiteral("_onOpenDesktopWindow: no browser window here"));
@@ -395,7 +397,7 @@ QCoro::Task<> KeyManagerPageController::onLogout() {
 }
 
 void KeyManagerPageController::goToIndexPage() {
-    showNewHomeScreen();
+    showNewHomeScreen(context_);
 }
 
 bool KeyManagerPageController::onWillPop() {

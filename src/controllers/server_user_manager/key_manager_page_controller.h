@@ -5,6 +5,7 @@
 // carries the participant id and a credential, the profile's own keys are
 // submitted to the voting server.
 
+#include "core/controller/app_context.h"
 #include "core/controller/browser_window.h"
 #include "core/objects/api_server.h"
 #include "core/objects/key_data.h"
@@ -49,7 +50,7 @@ public:
     static constexpr int pollDelayMs = 1000;
     static constexpr qsizetype maxDocumentBytes = VerificationStatusClient::maxDocumentBytes;
 
-    explicit KeyManagerPageController(QObject* parent = nullptr);
+    explicit KeyManagerPageController(const AppContext& context, QObject* parent = nullptr);
     ~KeyManagerPageController() override;
 
     const QString tag = QStringLiteral("KeyManagerPageController");
@@ -117,4 +118,6 @@ private:
     bool waitingForOpenWindowClick_ = false;
     // Deleted later: it may be what reports its own closing.
     std::unique_ptr<BrowserWindow, DeleteLater> desktopWebView_;
+
+    const AppContext& context_;
 };

@@ -5,13 +5,13 @@
 #include "controllers/page_requests.h"
 #include "controllers/server_user_manager/identity_registration.h"
 #include "core/controller/interaction.h"
+#include "core/controller/owned_task.h"
 #include "core/utils/log.h"
-
-#include <QPointer>
 
 #include <exception>
 
-ServerUserManagerController::ServerUserManagerController(QObject* parent) : QObject(parent) {}
+ServerUserManagerController::ServerUserManagerController(const AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 void ServerUserManagerController::updateMe() {
     Q_EMIT changed();
@@ -32,13 +32,15 @@ QCoro::Task<> ServerUserManagerController::onManualRegistration() {
     Log::d(tag, QStringLiteral("onManualSubmit()"));
     serverResponse = ServerResponse::busyResponse();
     updateMe();
-    QPointer<ServerUserManagerController> self(this);
     // The fields keep what was typed, for a correction after a refusal.
-    IdentityRegistration outcome = co_await registerOwnIdentity(
-        apiServer, participantIdText, verificationCodeText, QStringLiteral("onManualRegistration"));
-    if (!self) {
-        co_return;
-    }
+    return forOwner(
+        this, tag,
+        registerOwnIdentity(context_, apiServer, participantIdText, verificationCodeText,
+                            QStringLiteral("onManualRegistration")),
+        &ServerUserManagerController::_takeRegistration);
+}
+
+void ServerUserManagerController::_takeRegistration(IdentityRegistration outcome) {
     serverResponse = std::move(outcome.answer);
     serverResponse.busy = false;
     registered = outcome.done();
@@ -51,7 +53,7 @@ QCoro::Task<> ServerUserManagerController::onManualRegistration() {
 }
 
 QCoro::Task<> ServerUserManagerController::onGoToServerUserManagerPage() {
-    Interaction* ui = Interaction::current();
+    Interaction* ui = context_.ui;
     if (ui == nullptr || !apiServer) {
         Log::w(tag, QStringLiteral("onGoToServerUserManagerPage: no screen or no server"));
         co_return;
@@ -65,5 +67,5 @@ QCoro::Task<> ServerUserManagerController::onGoToServerUserManagerPage() {
 }
 
 void ServerUserManagerController::goToIndexPage() {
-    showNewHomeScreen();
+    showNewHomeScreen(context_);
 }

@@ -3,6 +3,7 @@
 // on a server by hand, with a participant id and a verification code obtained
 // elsewhere, or leads on to the automatic verification.
 
+#include "core/controller/app_context.h"
 #include "core/objects/api_server.h"
 #include "core/protocol/server_response.h"
 
@@ -13,10 +14,12 @@
 
 #include <memory>
 
+struct IdentityRegistration;
+
 class ServerUserManagerController : public QObject {
     Q_OBJECT
 public:
-    explicit ServerUserManagerController(QObject* parent = nullptr);
+    explicit ServerUserManagerController(const AppContext& context, QObject* parent = nullptr);
 
     const QString tag = QStringLiteral("ServerUserManagerController");
 
@@ -40,4 +43,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+
+private:
+    void _takeRegistration(IdentityRegistration outcome);
+    const AppContext& context_;
 };

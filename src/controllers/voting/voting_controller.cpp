@@ -20,7 +20,8 @@ QString flag(bool value) {
 
 }  // namespace
 
-VotingController::VotingController(QObject* parent) : QObject(parent) {}
+VotingController::VotingController(const AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 QCoro::Task<> VotingController::initController(std::shared_ptr<ApiServer> apiServer,
                                                std::shared_ptr<Account> eventAccount,
@@ -32,7 +33,7 @@ QCoro::Task<> VotingController::initController(std::shared_ptr<ApiServer> apiSer
     event = std::move(votingEvent);
     ballotChanged = false;
     _loadReceipts();
-    MainController* main = MainController::to();
+    MainController* main = context_.main;
     if (account && !account->userId && server && main != nullptr && main->wallet &&
         main->wallet->pwdBytes) {
         server->decryptAccountsUserId(*main->wallet->pwdBytes);
@@ -72,7 +73,7 @@ bool VotingController::commentFits(const QString& text) const {
 }
 
 bool VotingController::slowMachine() const {
-    const MainController* main = MainController::to();
+    const MainController* main = context_.main;
     return main != nullptr && main->slowMachine;
 }
 
@@ -206,7 +207,7 @@ void VotingController::onMultipleChoiceChanged(const std::shared_ptr<VotingOptio
     if (taken) {
         return;
     }
-    if (Interaction* port = Interaction::current()) {
+    if (Interaction* port = context_.ui) {
         // Not awaited: the check box is already drawn unticked again.
         (void)port->showAlert(QStringLiteral("Zu viele Optionen"), taken.error());
     }
@@ -235,13 +236,12 @@ void VotingController::_loadReceipts() {
     }
 }
 
-ReceiptStore VotingController::_receiptStore() {
-    const MainController* main = MainController::to();
-    return ReceiptStore(main != nullptr ? main->userBox : nullptr);
+ReceiptStore VotingController::_receiptStore() const {
+    return ReceiptStore(context_.userBox());
 }
 
 QCoro::Task<> VotingController::goToVotePopupPage(std::shared_ptr<VotingOption> option) {
-    Interaction* port = Interaction::current();
+    Interaction* port = context_.ui;
     if (port == nullptr || !option || !voting) {
         co_return;
     }
@@ -257,7 +257,7 @@ QCoro::Task<> VotingController::goToVotePopupPage(std::shared_ptr<VotingOption> 
 }
 
 QCoro::Task<bool> VotingController::askSendVotes() {
-    Interaction* port = Interaction::current();
+    Interaction* port = context_.ui;
     if (port == nullptr) {
         co_return false;
     }
@@ -292,11 +292,11 @@ QCoro::Task<bool> VotingController::sendVotes() {
     if (answer.accepted) {
         Log::d(tag, QStringLiteral("------- sendVotes: YES -------"));
         _loadReceipts();
-        if (MainController* main = MainController::to()) {
+        if (MainController* main = context_.main) {
             main->onWalletChanged(false);
         }
         Q_EMIT changed();
-        if (Interaction* port = Interaction::current()) {
+        if (Interaction* port = context_.ui) {
             port->pop();
         }
         co_return true;
@@ -307,7 +307,7 @@ QCoro::Task<bool> VotingController::sendVotes() {
 }
 
 QCoro::Task<bool> VotingController::onWillPop() {
-    Interaction* port = Interaction::current();
+    Interaction* port = context_.ui;
     if (!ballotChanged || !account || port == nullptr) {
         co_return true;
     }

@@ -3,6 +3,7 @@
 // option card shows, whether the ballot is complete, and sending it signed
 // with the event account.
 
+#include "core/controller/app_context.h"
 #include "core/controller/interaction.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
@@ -62,7 +63,7 @@ struct OptionIndicator {
 class VotingController : public QObject {
     Q_OBJECT
 public:
-    explicit VotingController(QObject* parent = nullptr);
+    explicit VotingController(const AppContext& context, QObject* parent = nullptr);
 
     const QString tag = QStringLiteral("VotingController");
 
@@ -158,5 +159,7 @@ Q_SIGNALS:
 private:
     Status _chooseMultiple(VotingOption& option, bool selected);
     void _loadReceipts();
-    [[nodiscard]] static ReceiptStore _receiptStore();
+    [[nodiscard]] ReceiptStore _receiptStore() const;
+
+    const AppContext& context_;
 };

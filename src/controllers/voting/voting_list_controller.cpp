@@ -3,13 +3,13 @@
 #include "controllers/home/index_controller.h"
 #include "controllers/page_requests.h"
 #include "core/controller/interaction.h"
-#include "core/controller/main_controller.h"
+#include "core/controller/owned_task.h"
 #include "core/utils/log.h"
 
 #include <QDateTime>
-#include <QPointer>
 
-VotingListController::VotingListController(QObject* parent) : QObject(parent) {}
+VotingListController::VotingListController(const AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 void VotingListController::initController(std::shared_ptr<ApiServer> apiServer,
                                           std::shared_ptr<Account> eventAccount,
@@ -25,7 +25,7 @@ void VotingListController::initController(std::shared_ptr<ApiServer> apiServer,
 
 void VotingListController::onPostFrameCallback() {
     Log::d(tag, QStringLiteral("onPostFrameCallback"));
-    refreshList();  // runs on by itself
+    startFor(this, tag, refreshList());
 }
 
 QCoro::Task<> VotingListController::refreshList() {
@@ -33,18 +33,26 @@ QCoro::Task<> VotingListController::refreshList() {
     // empties only when it starts: two overlapping requests would list every
     // voting twice.
     if (refreshing_ || !server || !event) {
-        co_return;
+        return finishedTask();
     }
     refreshing_ = true;
-    QPointer<VotingListController> self(this);
     serverResponse = ServerResponse::busyResponse();
     errorMessage.reset();
     Q_EMIT changed();
+    return forOwner(this, tag, _requestVotings(server, account, event),
+                    [shown = event](VotingListController* c, ServerResponse answer) {
+                        c->_takeVotings(*shown, std::move(answer));
+                    });
+}
 
-    ServerResponse answer = co_await _requestVotings();
-    if (!self) {
-        co_return;
-    }
+QCoro::Task<ServerResponse> VotingListController::_requestVotings(
+    std::shared_ptr<ApiServer> server, std::shared_ptr<Account> account,
+    std::shared_ptr<VotingEvent> event) {
+    co_return co_await event->sVotingListRequest(std::move(server), std::move(account));
+}
+
+void VotingListController::_takeVotings(const VotingEvent& shown, ServerResponse answer) {
+    _sortVotings(shown);
     refreshing_ = false;
     serverResponse = std::move(answer);
     _loadReceipts();
@@ -55,16 +63,10 @@ QCoro::Task<> VotingListController::refreshList() {
     Q_EMIT changed();
 }
 
-QCoro::Task<ServerResponse> VotingListController::_requestVotings() {
-    QPointer<VotingListController> self(this);
-    const std::shared_ptr<VotingEvent> shown = event;
-    ServerResponse answer = co_await shown->sVotingListRequest(server, account);
-    if (!self) {
-        co_return answer;
-    }
+void VotingListController::_sortVotings(const VotingEvent& shown) {
     openList.clear();
     closedList.clear();
-    for (const auto& voting : shown->votings) {
+    for (const auto& voting : shown.votings) {
         if (voting->status == QStringLiteral("open")) {
             openList.push_back(voting);
         } else if (isPast(*voting)) {
@@ -73,7 +75,6 @@ QCoro::Task<ServerResponse> VotingListController::_requestVotings() {
     }
     Log::d(tag, QStringLiteral("openList: %1").arg(openList.size()));
     Log::d(tag, QStringLiteral("closedList: %1").arg(closedList.size()));
-    co_return answer;
 }
 
 bool VotingListController::isVoted(const Voting& voting) const {
@@ -91,11 +92,10 @@ QString VotingListController::acceptedLine(const Voting& voting) const {
 
 void VotingListController::_loadReceipts() {
     receipts.clear();
-    const MainController* main = MainController::to();
-    if (!server || !event || main == nullptr) {
+    if (!server || !event) {
         return;
     }
-    for (BallotReceipt& receipt : ReceiptStore(main->userBox).all()) {
+    for (BallotReceipt& receipt : ReceiptStore(context_.userBox()).all()) {
         if (receipt.serverUrl == server->url && receipt.eventId == event->id) {
             receipts.push_back(std::move(receipt));
         }
@@ -107,11 +107,10 @@ bool VotingListController::isPast(const Voting& voting) {
 }
 
 QCoro::Task<> VotingListController::onGoToVoting(std::shared_ptr<Voting> voting) {
-    Interaction* port = Interaction::current();
+    Interaction* port = context_.ui;
     if (!voting || port == nullptr) {
-        co_return;
+        return finishedTask();
     }
-    QPointer<VotingListController> self(this);
     highlightedVoting = voting;
     std::shared_ptr<PageRequest> request;
     if (isPast(*voting)) {
@@ -119,14 +118,13 @@ QCoro::Task<> VotingListController::onGoToVoting(std::shared_ptr<Voting> voting)
     } else {
         request = std::make_shared<VotingPageRequest>(server, account, voting, event);
     }
-    (void)co_await port->push(std::move(request));
-    if (!self) {
-        co_return;
-    }
     // Only redrawn: a ballot just sent shows its voted mark and its accepted
     // line, and the votings the ballot screen worked on stay as they are.
-    _loadReceipts();
-    Q_EMIT changed();
+    return forOwner(this, tag, port->push(std::move(request)),
+                    [](VotingListController* c, const std::any&) {
+                        c->_loadReceipts();
+                        Q_EMIT c->changed();
+                    });
 }
 
 void VotingListController::onWillPop() {

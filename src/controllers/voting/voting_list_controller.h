@@ -3,6 +3,7 @@
 // closed and finished ones, which of them the account voted in, and the way
 // to the ballot or the results of one of them.
 
+#include "core/controller/app_context.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
 #include "core/objects/error_message.h"
@@ -23,7 +24,7 @@
 class VotingListController : public QObject {
     Q_OBJECT
 public:
-    explicit VotingListController(QObject* parent = nullptr);
+    explicit VotingListController(const AppContext& context, QObject* parent = nullptr);
 
     const QString tag = QStringLiteral("VotingListController");
 
@@ -67,8 +68,15 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<ServerResponse> _requestVotings();
+    // The event's votings as the server lists them.
+    static QCoro::Task<ServerResponse> _requestVotings(std::shared_ptr<ApiServer> server,
+                                                       std::shared_ptr<Account> account,
+                                                       std::shared_ptr<VotingEvent> event);
+    void _takeVotings(const VotingEvent& shown, ServerResponse answer);
+    void _sortVotings(const VotingEvent& shown);
     void _loadReceipts();
 
     bool refreshing_ = false;
+
+    const AppContext& context_;
 };

@@ -14,7 +14,8 @@
 #include <exception>
 #include <memory>
 
-CreateWalletController::CreateWalletController(QObject* parent) : QObject(parent) {}
+CreateWalletController::CreateWalletController(const AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 void CreateWalletController::initController() {
     nameText.clear();
@@ -41,7 +42,7 @@ QCoro::Task<> CreateWalletController::onClickEncryptKeys() {
     Q_EMIT changed();
     // Without a password the keys are as good as unprotected on this computer.
     if (password.empty()) {
-        const bool confirmed = co_await _confirmWithoutPassword();
+        const bool confirmed = co_await _confirmWithoutPassword(context_.ui);
         if (!self) {
             co_return;
         }
@@ -57,8 +58,7 @@ QCoro::Task<> CreateWalletController::onClickEncryptKeys() {
     Q_EMIT changed();
 }
 
-QCoro::Task<bool> CreateWalletController::_confirmWithoutPassword() {
-    Interaction* ui = Interaction::current();
+QCoro::Task<bool> CreateWalletController::_confirmWithoutPassword(Interaction* ui) {
     if (ui == nullptr) {
         co_return false;
     }
@@ -76,12 +76,12 @@ void CreateWalletController::onFinish() {
     finished = true;
     // The home screen below was drawn before the profile existed; the new
     // one starts from the unlocked profile, and nothing stays under it.
-    showNewHomeScreen();
+    showNewHomeScreen(context_);
 }
 
 void CreateWalletController::_createAndEncryptWallet(const PwdBytes& password) {
     QString progress = QStringLiteral("Create Wallet..");
-    MainController* main = MainController::to();
+    MainController* main = context_.main;
     std::shared_ptr<Wallet> previous = main != nullptr ? main->wallet : nullptr;
     std::shared_ptr<Wallet> wallet;
     try {

@@ -2,6 +2,7 @@
 // Makes a new profile protected by a password: its own account with fresh
 // keys, encrypted with the password, made current and stored.
 
+#include "core/controller/app_context.h"
 #include "core/utils/secret_bytes.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ class Wallet;
 class CreateWalletController : public QObject {
     Q_OBJECT
 public:
-    explicit CreateWalletController(QObject* parent = nullptr);
+    explicit CreateWalletController(const AppContext& context, QObject* parent = nullptr);
 
     const QString tag = QStringLiteral("CreateWalletController");
 
@@ -50,8 +51,10 @@ Q_SIGNALS:
     void changed();
 
 private:
-    [[nodiscard]] static QCoro::Task<bool> _confirmWithoutPassword();
+    [[nodiscard]] static QCoro::Task<bool> _confirmWithoutPassword(Interaction* ui);
     void _createAndEncryptWallet(const PwdBytes& password);
     void _forgetHalfMadeWallet(MainController* main, const std::shared_ptr<Wallet>& made,
                                std::shared_ptr<Wallet> previous);
+
+    const AppContext& context_;
 };

@@ -6,7 +6,8 @@
 
 #include <any>
 
-DecryptWalletController::DecryptWalletController(QObject* parent) : QObject(parent) {}
+DecryptWalletController::DecryptWalletController(const AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 void DecryptWalletController::initController(std::shared_ptr<Wallet> toUnlock) {
     wallet = std::move(toUnlock);
@@ -45,7 +46,7 @@ void DecryptWalletController::onSubmit(const PwdBytes& password) {
     // A second click or Enter that arrives while the screen goes away must
     // not close the screen below it.
     closed = true;
-    if (Interaction* ui = Interaction::current()) {
+    if (Interaction* ui = context_.ui) {
         ui->pop(std::any(std::move(unlocked)));
     }
 }

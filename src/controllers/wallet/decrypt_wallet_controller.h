@@ -1,6 +1,7 @@
 #pragma once
 // Unlocks a stored or imported profile with its password.
 
+#include "core/controller/app_context.h"
 #include "core/utils/secret_bytes.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@ class Wallet;
 class DecryptWalletController : public QObject {
     Q_OBJECT
 public:
-    explicit DecryptWalletController(QObject* parent = nullptr);
+    explicit DecryptWalletController(const AppContext& context, QObject* parent = nullptr);
 
     const QString tag = QStringLiteral("DecryptKeysController");
 
@@ -38,4 +39,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+
+private:
+    const AppContext& context_;
 };

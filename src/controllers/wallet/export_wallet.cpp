@@ -24,8 +24,7 @@ QString suggestedPath(const QString& name) {
 
 }  // namespace
 
-QString ExportWallet::fileName() {
-    MainController* main = MainController::to();
+QString ExportWallet::fileName(const MainController* main) {
     return main == nullptr ? QString() : Constants::fileNameRegExp(main->walletFileName());
 }
 
@@ -33,9 +32,9 @@ Status ExportWallet::writeFile(const QString& path, const QByteArray& content) {
     return PrivateFiles::writeAtomically(path, content);
 }
 
-QCoro::Task<bool> ExportWallet::download() {
-    MainController* main = MainController::to();
-    Interaction* ui = Interaction::current();
+QCoro::Task<bool> ExportWallet::download(const AppContext& context) {
+    MainController* main = context.main;
+    Interaction* ui = context.ui;
     if (main == nullptr || ui == nullptr || !main->wallet || !main->wallet->walletAccount) {
         Log::e(kTag, QStringLiteral("download(): no current profile"));
         co_return false;
@@ -50,14 +49,14 @@ QCoro::Task<bool> ExportWallet::download() {
     // Taken now: the profile text and name stay those of the moment of the
     // export, whatever happens while the dialog is open.
     const QByteArray content = text->toUtf8();
-    const QString name = fileName();
+    const QString name = fileName(main);
 
     // Arguments built before the co_await: g++ 12 cannot keep literal
     // temporaries inside the awaited expression.
     const QString title = QStringLiteral("Benutzerprofil exportieren");
     const QString suggested = suggestedPath(name);
     const std::optional<QString> path = co_await ui->pickFileToSave(title, suggested);
-    ui = Interaction::current();
+    ui = context.ui;
     if (!path || ui == nullptr) {
         Log::d(kSaveFileTag, QStringLiteral("save; cancelled"));
         co_return true;

@@ -58,7 +58,8 @@ QCoro::Task<std::optional<QString>> textFileFromExternalStorage(Interaction* ui)
 
 }  // namespace
 
-ImportController::ImportController(QObject* parent) : QObject(parent) {}
+ImportController::ImportController(const AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {}
 
 QCoro::Task<> ImportController::loadWalletFile() {
     if (running || closed) {
@@ -76,10 +77,10 @@ QCoro::Task<> ImportController::_loadWalletFile() {
     Q_EMIT changed();
     try {
         const QString fileName =
-            MainController::to() != nullptr ? MainController::to()->walletFileName() : QString();
+            context_.main != nullptr ? context_.main->walletFileName() : QString();
         Log::d(tag, QStringLiteral("_loadWalletFile; fileExtension: ") +
                         fileName.mid(fileName.lastIndexOf(u'.') + 1) + QStringLiteral(" wallet 1"));
-        Interaction* ui = Interaction::current();
+        Interaction* ui = context_.ui;
         if (ui == nullptr) {
             running = false;
             co_return;
@@ -88,7 +89,7 @@ QCoro::Task<> ImportController::_loadWalletFile() {
         if (!self) {
             co_return;
         }
-        ui = Interaction::current();
+        ui = context_.ui;
         if (!content || ui == nullptr) {
             running = false;
             co_return;
@@ -116,7 +117,7 @@ QCoro::Task<> ImportController::_loadWalletFile() {
         running = false;
         closed = true;
         // The window may have gone while the unlock screen was open.
-        if (Interaction* current = Interaction::current()) {
+        if (Interaction* current = context_.ui) {
             current->pop(std::any(*unlocked));
         }
     } catch (const std::exception& exception) {
@@ -145,7 +146,7 @@ std::shared_ptr<Wallet> ImportController::readWalletText(const QString& content)
 }
 
 bool ImportController::_onWalletDecrypted(std::shared_ptr<Wallet> unlocked) {
-    MainController* main = MainController::to();
+    MainController* main = context_.main;
     if (main == nullptr || !unlocked || !unlocked->pwdBytes) {
         return false;
     }

@@ -2,6 +2,8 @@
 // Reads an exported profile text and, once it is unlocked, stores it like
 // any other profile (replacing a stored one with the same id).
 
+#include "core/controller/app_context.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,7 +20,7 @@ public:
     // Larger files are no exported profile; they are not read into memory.
     static constexpr qint64 maxFileSize = 8 * 1024 * 1024;
 
-    explicit ImportController(QObject* parent = nullptr);
+    explicit ImportController(const AppContext& context, QObject* parent = nullptr);
 
     const QString tag = QStringLiteral("ImportController");
 
@@ -46,4 +48,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> _loadWalletFile();
+
+    const AppContext& context_;
 };

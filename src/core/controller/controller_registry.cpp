@@ -1,5 +1,6 @@
 #include "core/controller/controller_registry.h"
 
+#include "core/controller/main_controller.h"
 #include "core/net/http_provider.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,7 @@ void ControllerRegistry::releaseType(std::type_index type) {
     if (it->second.users > 0) {
         --it->second.users;
     }
-    if (it->second.users == 0 && !it->second.permanent) {
+    if (it->second.users == 0 && !it->second.permanent && it->second.object) {
         erase(it);
     }
 }
@@ -26,15 +27,21 @@ void ControllerRegistry::releaseType(std::type_index type) {
 void ControllerRegistry::erase(Entries::iterator it) {
     // Take the object out first: its destructor may look at the registry.
     std::unique_ptr<QObject> object = std::move(it->second.object);
+    if (it->first == std::type_index(typeid(MainController))) {
+        context_.main = nullptr;
+    }
     entries_.erase(it);
     // deleteLater keeps a coroutine that still runs on it from touching freed
     // memory before it reaches its next guard.
-    object.release()->deleteLater();
+    if (object) {
+        object.release()->deleteLater();
+    }
 }
 
 void ControllerRegistry::reset() {
     Entries old;
     old.swap(entries_);
+    context_.main = nullptr;
     old.clear();
 }
 

@@ -1,17 +1,27 @@
 #pragma once
 // Process-wide registry that holds one controller per type. Screens look their
 // controller up by type; permanent entries live until the registry is reset,
-// the others are released when the last screen that uses them lets go.
+// the others are released when the last screen that uses them lets go. It
+// also keeps the program's context, which the controllers it makes are given.
+
+#include "core/controller/app_context.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 
 class ControllerRegistry {
 public:
     static ControllerRegistry& instance();
+
+    // The context handed to the controllers made for screens. Its main
+    // controller is the registered MainController; its UI port is set by the
+    // front end once it is up.
+    [[nodiscard]] AppContext& context() { return context_; }
 
     // Registers `controller` under T (the registry owns it) and returns it.
     // A controller already registered under T is replaced.
@@ -22,14 +32,41 @@ public:
         entry.object.reset(controller.release());
         entry.permanent = permanent;
         entries_[std::type_index(typeid(T))] = std::move(entry);
+        if constexpr (std::is_same_v<T, MainController>) {
+            context_.main = raw;
+        }
         return raw;
+    }
+
+    // Lists `controller` under T without taking it: its owner (a screen's
+    // own lease) keeps it, and find<T> yields it while it lives and nothing
+    // else was registered under T since. Replaces what is registered under T.
+    template <typename T>
+    void lend(T* controller) {
+        Entry entry;
+        entry.lent = controller;
+        entries_[std::type_index(typeid(T))] = std::move(entry);
+    }
+
+    // Takes `controller` off the list when it is still what T yields.
+    template <typename T>
+    void takeBack(T* controller) {
+        const auto it = entries_.find(std::type_index(typeid(T)));
+        if (it != entries_.end() && !it->second.object &&
+            it->second.lent.data() == static_cast<QObject*>(controller)) {
+            entries_.erase(it);
+        }
     }
 
     // The controller registered under T, or nullptr.
     template <typename T>
     [[nodiscard]] T* find() const {
         const auto it = entries_.find(std::type_index(typeid(T)));
-        return it == entries_.end() ? nullptr : static_cast<T*>(it->second.object.get());
+        if (it == entries_.end()) {
+            return nullptr;
+        }
+        const Entry& entry = it->second;
+        return static_cast<T*>(entry.object ? entry.object.get() : entry.lent.data());
     }
 
     // One more screen uses the controller under T.
@@ -69,6 +106,8 @@ public:
 private:
     struct Entry {
         std::unique_ptr<QObject> object;
+        // A controller listed by lend, which another owner keeps.
+        QPointer<QObject> lent;
         bool permanent = false;
         int users = 0;
     };
@@ -78,4 +117,5 @@ private:
     void erase(Entries::iterator it);
 
     Entries entries_;
+    AppContext context_;
 };

@@ -1,19 +1,12 @@
 #include "core/controller/interaction.h"
 
 #include "core/controller/browser_window.h"
+#include "core/controller/controller_registry.h"
 
 #include <utility>
 
-namespace {
-Interaction* currentPort = nullptr;
-}
-
-Interaction* Interaction::current() {
-    return currentPort;
-}
-
 void Interaction::setCurrent(Interaction* port) {
-    currentPort = port;
+    ControllerRegistry::instance().context().ui = port;
 }
 
 std::unique_ptr<BrowserWindow> Interaction::newBrowserWindow() {

@@ -3,6 +3,7 @@
 // touching widgets. The desktop window implements it with pages and dialogs,
 // the command-line client with prompts, tests with a scripted fake.
 
+#include "core/controller/controller_registry.h"
 #include "core/utils/result.h"
 
 class BrowserWindow;
@@ -30,8 +31,11 @@ class Interaction {
 public:
     virtual ~Interaction() = default;
 
-    // The registered port of this run (desktop window, terminal, or a test's fake).
-    [[nodiscard]] static Interaction* current();
+    // The port of this run (desktop window, terminal, or a test's fake), as
+    // the registry's context holds it; for where the program is assembled.
+    [[nodiscard]] static Interaction* current() {
+        return ControllerRegistry::instance().context().ui;
+    }
     static void setCurrent(Interaction* port);
 
     // Opens the screen on top and resumes with what it handed back when it

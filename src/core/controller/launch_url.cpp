@@ -3,8 +3,7 @@
 #include "core/controller/interaction.h"
 #include "core/utils/log.h"
 
-Status launchURL(const QString& url) {
-    Interaction* ui = Interaction::current();
+Status launchURL(Interaction* ui, const QString& url) {
     Status opened = ui != nullptr ? ui->openUrl(url)
                                   : Status::failure(QStringLiteral("Could not launch ") + url);
     if (!opened) {

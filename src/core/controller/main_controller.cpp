@@ -36,15 +36,6 @@ MainController::MainController(QObject* parent) : QObject(parent) {
 
 MainController::~MainController() = default;
 
-MainController* MainController::to() {
-    return ControllerRegistry::instance().find<MainController>();
-}
-
-std::shared_ptr<Wallet> MainController::currentWallet() {
-    MainController* controller = to();
-    return controller != nullptr ? controller->wallet : nullptr;
-}
-
 QCoro::Task<> MainController::initController(bool watchLinks) {
     watchesLinks_ = watchLinks;
     PathProvider pathProvider;

@@ -4,6 +4,7 @@
 // display settings and, once a profile is unlocked, the current profile:
 // every change of the profile ends in onWalletChanged, its only save path.
 
+#include "core/controller/controller_registry.h"
 #include "core/storage/app_box.h"
 #include "core/storage/record_store.h"
 
@@ -32,10 +33,12 @@ public:
     explicit MainController(QObject* parent = nullptr);
     ~MainController() override;
 
-    // The registered instance (registry lookup by type); nullptr before start-up.
-    [[nodiscard]] static MainController* to();
-    // The registered instance's current profile; null when there is none.
-    [[nodiscard]] static std::shared_ptr<Wallet> currentWallet();
+    // The registered instance, as the registry's context holds it; nullptr
+    // before start-up. For where the program is assembled: controllers are
+    // given their context.
+    [[nodiscard]] static MainController* to() {
+        return ControllerRegistry::instance().context().main;
+    }
 
     // The start-up sequence: data folder, stores, settings, lock file and,
     // with `watchLinks`, the listener for links handed over by the launcher

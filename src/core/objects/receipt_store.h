@@ -21,6 +21,7 @@ class VotingEvent;
 class ReceiptStore {
 public:
     // Without a store (no profile unlocked) nothing is found and nothing kept.
+    // The current profile's: ReceiptStore(context.userBox()).
     explicit ReceiptStore(std::shared_ptr<UserBox> box) : box_(std::move(box)) {}
 
     // Every readable receipt, oldest first.

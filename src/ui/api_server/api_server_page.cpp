@@ -158,9 +158,6 @@ ApiServerPage::ApiServerPage(QWidget* parent) : Page(parent) {
 }
 
 QCoro::Task<bool> ApiServerPage::onWillPop() {
-    if (!controller_) {
-        co_return true;
-    }
     co_return co_await controller_->onWillPop();
 }
 
@@ -181,9 +178,6 @@ void ApiServerPage::onFirstFrame() {
 }
 
 void ApiServerPage::_redraw() {
-    if (!controller_) {
-        return;
-    }
     loader_->setBusy(controller_->serverResponse.busy);
     _rebuildList();
     errorBar_->setError(controller_->serverResponse);

@@ -1,6 +1,7 @@
 #include "ui/app_update/app_update_page.h"
 
 #include "controllers/app_update/app_update_controller.h"
+#include "core/controller/interaction.h"
 #include "core/controller/launch_url.h"
 #include "ui/widgets/button_sub.h"
 #include "ui/widgets/linked_text.h"
@@ -76,7 +77,7 @@ QLabel* AppUpdatePage::_addRow(ScrollBody* body, const QString& title) {
     value->setOpenExternalLinks(false);
     // A failure is logged there; nothing else is to be done about it here.
     connect(value, &QLabel::linkActivated, this,
-            [](const QString& link) { (void)launchURL(link); });
+            [](const QString& link) { (void)launchURL(Interaction::current(), link); });
     rowLayout->addWidget(caption);
     rowLayout->addWidget(value);
     body->addWidget(row);
@@ -101,9 +102,6 @@ void AppUpdatePage::onFirstFrame() {
 }
 
 void AppUpdatePage::_redraw() {
-    if (!controller_) {
-        return;
-    }
     packageName_->setText(linkedText(controller_->packageInfo.packageName));
     installed_->setText(linkedText(controller_->packageInfo.version));
     directory_->setText(linkedText(controller_->appDirectory));

@@ -289,9 +289,6 @@ void EventListPage::onShownAgain() {
 }
 
 void EventListPage::redraw() {
-    if (!controller_) {
-        return;
-    }
     loader_->setBusy(controller_->serverResponse.busy);
     _fillGroups();
     {
@@ -481,9 +478,6 @@ EventRow* EventListPage::_eventItem(const std::shared_ptr<VotingEvent>& event) {
     auto* row = new EventRow(_rowParams(event));
     // What the row shows when it is tapped: it may have changed in place.
     connect(row, &EventRow::tapped, this, [this, row] {
-        if (!controller_) {
-            return;
-        }
         if (row->access() == EventRow::Access::valid) {
             controller_->goToVotingPage(row->event());
         } else {

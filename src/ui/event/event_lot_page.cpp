@@ -68,7 +68,7 @@ ControllerLease<EventController> controllerFor(std::shared_ptr<ApiServer> server
         listed != nullptr && event && listed->currentEvent == event) {
         return ControllerLease<EventController>(Lease::shared);
     }
-    auto own = std::make_unique<EventController>();
+    auto own = std::make_unique<EventController>(ControllerRegistry::instance().context());
     own->initController(std::move(server));
     own->currentEvent = event;
     return ControllerLease<EventController>(std::move(own));
@@ -172,12 +172,12 @@ QWidget* EventLotPage::_wrongLotCodeExists() {
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(text);
     column->addWidget(back_);
-    notice_ = new CardWidget(
-        {.titleRow = CardWidget::listTileTitle(
-             iconLabel(EventIcons::badge(QColor::fromRgba(kRed)),
-                       QStringLiteral("Teilnahmecode ungültig"), this), kWrongCodeTitle),
-         .gap = true,
-         .child = content});
+    notice_ = new CardWidget({.titleRow = CardWidget::listTileTitle(
+                                  iconLabel(EventIcons::badge(QColor::fromRgba(kRed)),
+                                            QStringLiteral("Teilnahmecode ungültig"), this),
+                                  kWrongCodeTitle),
+                              .gap = true,
+                              .child = content});
     notice_->setObjectName(QStringLiteral("wrongLotCodeExists"));
     return notice_;
 }

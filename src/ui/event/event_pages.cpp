@@ -2,17 +2,12 @@
 #include "controllers/page_requests.h"
 #include "ui/event/event_list_page.h"
 #include "ui/event/event_lot_page.h"
-#include "ui/shell/page_factory.h"
+#include "ui/shell/page_builders.h"
 
-void registerEventPages(PageFactory& factory) {
-    factory.add<EventListPageRequest>(
-        QStringLiteral("EventListPage"),
-        [](const std::shared_ptr<EventListPageRequest>& request) -> Page* {
-            return new EventListPage(request->server);
-        });
-    factory.add<EventLotPageRequest>(
-        QStringLiteral("EventLotPage"),
-        [](const std::shared_ptr<EventLotPageRequest>& request) -> Page* {
-            return new EventLotPage(request->server, request->event);
-        });
+Page* buildPage(const EventListPageRequest& request) {
+    return new EventListPage(request.server);
+}
+
+Page* buildPage(const EventLotPageRequest& request) {
+    return new EventLotPage(request.server, request.event);
 }

@@ -1,5 +1,6 @@
 #include "ui/home/event_item_index_page.h"
 
+#include "core/controller/owned_task.h"
 #include "core/utils/log.h"
 #include "ui/home/home_widgets.h"
 #include "ui/widgets/icons.h"
@@ -63,7 +64,7 @@ QWidget* buildRow(const EventObj& entry, IndexController* index, ReadMoreText** 
     QPointer<IndexController> controller(index);
     auto* row = new TapRow([controller, entry] {
         if (controller) {
-            controller->goToVotingPage(entry);  // runs on by itself
+            startFor(controller.data(), controller->tag, controller->goToVotingPage(entry));
         }
     });
     row->setObjectName(QStringLiteral("eventRow"));

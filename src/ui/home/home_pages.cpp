@@ -3,23 +3,20 @@
 #include "ui/home/about_page.h"
 #include "ui/home/index_error_page.h"
 #include "ui/home/index_page.h"
-#include "ui/shell/page_factory.h"
+#include "ui/shell/page_builders.h"
 
-void registerHomePages(PageFactory& factory) {
-    factory.add<IndexPageRequest>(
-        QStringLiteral("IndexPage"),
-        [](const std::shared_ptr<IndexPageRequest>&) { return new IndexPage(); });
-    factory.add<IndexErrorPageRequest>(QStringLiteral("IndexErrorPage"),
-                                       [](const std::shared_ptr<IndexErrorPageRequest>& request) {
-                                           return new IndexErrorPage(request->message,
-                                                                     request->cause);
-                                       });
-    factory.add<AboutPageRequest>(
-        QStringLiteral("AboutPage"),
-        [](const std::shared_ptr<AboutPageRequest>&) { return new AboutPage(); });
-    factory.add<AboutDocumentPageRequest>(
-        QStringLiteral("AboutDocumentPage"),
-        [](const std::shared_ptr<AboutDocumentPageRequest>& request) {
-            return new AboutDocumentPage(request->title, request->fileName);
-        });
+Page* buildPage(const IndexPageRequest& /*request*/) {
+    return new IndexPage();
+}
+
+Page* buildPage(const IndexErrorPageRequest& request) {
+    return new IndexErrorPage(request.message, request.cause);
+}
+
+Page* buildPage(const AboutPageRequest& /*request*/) {
+    return new AboutPage();
+}
+
+Page* buildPage(const AboutDocumentPageRequest& request) {
+    return new AboutDocumentPage(request.title, request.fileName);
 }

@@ -185,7 +185,7 @@ QWidget* walletRow(const std::shared_ptr<Wallet>& wallet, const ControllerPtr& c
 
 QCoro::Task<> exportWallet(ControllerPtr controller) {
     try {
-        (void)co_await ExportWallet::download();
+        (void)co_await ExportWallet::download(ControllerRegistry::instance().context());
     } catch (const std::exception& exception) {
         Log::e(kTag, QStringLiteral("export: ") + QString::fromUtf8(exception.what()));
     }

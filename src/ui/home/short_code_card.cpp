@@ -2,6 +2,7 @@
 
 #include "controllers/home/index_controller.h"
 #include "controllers/home/short_code_controller.h"
+#include "core/controller/owned_task.h"
 #include "ui/home/home_widgets.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/text_field_widget.h"
@@ -121,7 +122,8 @@ void ShortCodeCard::onClear() {
 
 void ShortCodeCard::onSubmit() {
     if (index_) {
-        index_->onShortCodeSubmit();  // runs on by itself; the controller redraws
+        // Runs on by itself; the controller redraws.
+        startFor(index_.data(), index_->tag, index_->onShortCodeSubmit());
     }
 }
 

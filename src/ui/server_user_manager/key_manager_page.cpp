@@ -17,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,14 +38,10 @@ KeyManagerPage::KeyManagerPage(std::shared_ptr<ApiServer> server, QWidget* paren
         controller_->apiServer = server;
     }
 
-    const QPointer<KeyManagerPageController> controller = controller_.get();
+    // The page owns its controller; its widgets go before it.
+    KeyManagerPageController* controller = controller_.get();
     QWidget* success = IdentityWidgets::identityCreatedWidget(
-        [controller] {
-            if (controller) {
-                controller->goToIndexPage();
-            }
-        },
-        server);
+        [controller] { controller->goToIndexPage(); }, server);
     success->setObjectName(kSuccess);
     const auto abort = [](KeyManagerPageController* c) { c->onUserAbort(); };
     const auto back = [](KeyManagerPageController* c) { c->goToIndexPage(); };
@@ -118,9 +113,6 @@ KeyManagerPage::KeyManagerPage(std::shared_ptr<ApiServer> server, QWidget* paren
 }
 
 QCoro::Task<bool> KeyManagerPage::onWillPop() {
-    if (!controller_) {
-        co_return true;
-    }
     co_return controller_->onWillPop();
 }
 
@@ -149,12 +141,9 @@ ButtonSub* KeyManagerPage::_rowButton(const QString& objectName, const QString& 
                                       std::function<void(KeyManagerPageController*)> action) {
     auto* button = new ButtonSub(text);
     button->setObjectName(objectName);
-    const QPointer<KeyManagerPageController> controller = controller_.get();
-    button->setAction([controller, action = std::move(action)] {
-        if (controller) {
-            action(controller);
-        }
-    });
+    // The page owns its controller; its widgets go before it.
+    KeyManagerPageController* controller = controller_.get();
+    button->setAction([controller, action = std::move(action)] { action(controller); });
     return button;
 }
 
@@ -173,13 +162,10 @@ QWidget* KeyManagerPage::_row(const QList<QWidget*>& buttons) const {
 
 QWidget* KeyManagerPage::_centred(const QString& objectName, const QString& text,
                                   std::function<void(KeyManagerPageController*)> action) {
-    const QPointer<KeyManagerPageController> controller = controller_.get();
-    return IdentityWidgets::centredButton(objectName, text,
-                                          [controller, action = std::move(action)] {
-                                              if (controller) {
-                                                  action(controller);
-                                              }
-                                          });
+    // The page owns its controller; its widgets go before it.
+    KeyManagerPageController* controller = controller_.get();
+    return IdentityWidgets::centredButton(
+        objectName, text, [controller, action = std::move(action)] { action(controller); });
 }
 
 QString KeyManagerPage::shownInfo() const {
@@ -207,9 +193,6 @@ QStringList KeyManagerPage::shownButtons() const {
 }
 
 void KeyManagerPage::_redraw() {
-    if (!controller_) {
-        return;
-    }
     KeyManagerPageController& c = *controller_;
     loader_->setBusy(c.serverResponse.busy);
     const bool waiting = c.waitingForOpenWindowClick();

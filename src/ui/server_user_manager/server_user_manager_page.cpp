@@ -1,6 +1,7 @@
 #include "ui/server_user_manager/server_user_manager_page.h"
 
 #include "core/controller/interaction.h"
+#include "core/controller/owned_task.h"
 #include "core/objects/api_server.h"
 #include "ui/server_user_manager/identity_widgets.h"
 #include "ui/widgets/button_submit.h"
@@ -12,23 +13,16 @@
 #include "ui/widgets/widgets.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 ServerUserManagerPage::ServerUserManagerPage(std::shared_ptr<ApiServer> server, QWidget* parent)
     : Page(parent), server_(std::move(server)) {
-    if (controller_) {
-        controller_->initController(server_);
-    }
+    controller_->initController(server_);
 
-    const QPointer<ServerUserManagerController> controller = controller_.get();
+    // The page owns its controller; its widgets go before it.
+    ServerUserManagerController* controller = controller_.get();
     identityCreated_ = IdentityWidgets::identityCreatedWidget(
-        [controller] {
-            if (controller) {
-                controller->goToIndexPage();
-            }
-        },
-        server_);
+        [controller] { controller->goToIndexPage(); }, server_);
     verificationCard_ = _verificationCard();
     manualCard_ = _manualCard();
     loader_ = Widgets::loaderBox(
@@ -36,18 +30,14 @@ ServerUserManagerPage::ServerUserManagerPage(std::shared_ptr<ApiServer> server, 
     setUpFrame({.title = server_ ? server_->host() : QString()}, loader_);
     errorBar_ = new ErrorMessageSnackBar(this);
 
-    if (controller_) {
-        connect(controller_.get(), &ServerUserManagerController::changed, this,
-                &ServerUserManagerPage::_redraw);
-    }
+    connect(controller_.get(), &ServerUserManagerController::changed, this,
+            &ServerUserManagerPage::_redraw);
     _redraw();
 }
 
 void ServerUserManagerPage::onFirstFrame() {
-    if (controller_) {
-        controller_->initController(server_);
-        _redraw();
-    }
+    controller_->initController(server_);
+    _redraw();
 }
 
 QWidget* ServerUserManagerPage::_verificationCard() {
@@ -75,14 +65,13 @@ QWidget* ServerUserManagerPage::_verificationCard() {
     explanation->setObjectName(QStringLiteral("verificationText"));
     column->addWidget(explanation);
     column->addSpacing(12);
-    const QPointer<ServerUserManagerController> controller = controller_.get();
-    column->addWidget(
-        IdentityWidgets::centredButton(QStringLiteral("startVerification"),
-                                       QStringLiteral("Identitätsprüfung starten"), [controller] {
-                                           if (controller) {
-                                               controller->onGoToServerUserManagerPage();
-                                           }
-                                       }));
+    // The page owns its controller; its widgets go before it.
+    ServerUserManagerController* controller = controller_.get();
+    column->addWidget(IdentityWidgets::centredButton(
+        QStringLiteral("startVerification"), QStringLiteral("Identitätsprüfung starten"),
+        [controller] {
+            startFor(controller, controller->tag, controller->onGoToServerUserManagerPage());
+        }));
     auto* card = new CardWidget({.child = content});
     card->setObjectName(QStringLiteral("verificationCard"));
     return card;
@@ -95,16 +84,15 @@ QWidget* ServerUserManagerPage::_manualCard() {
     column->setSpacing(8);
     column->addWidget(IdentityWidgets::text(QStringLiteral(
         "Wenn Du bereits verifiziert wurdest, kannst Du hier die Daten eintragen:")));
-    const QPointer<ServerUserManagerController> controller = controller_.get();
+    // The page owns its controller; its widgets go before it.
+    ServerUserManagerController* controller = controller_.get();
     const auto field = [this, column](const QString& objectName, const QString& label,
                                       QString ServerUserManagerController::*text) {
         auto* made = new TextFieldWidget({.labelText = label});
         made->setObjectName(objectName);
         connect(made, &TextFieldWidget::changed, this, [this, text](const QString& value) {
-            if (controller_) {
-                controller_.get()->*text = value;
-                _redraw();
-            }
+            controller_.get()->*text = value;
+            _redraw();
         });
         column->addWidget(made);
         return made;
@@ -119,9 +107,7 @@ QWidget* ServerUserManagerPage::_manualCard() {
     submit_->setObjectName(QStringLiteral("manualSubmit"));
     submit_->setMaximumWidth(360);
     submit_->setAction([controller] {
-        if (controller) {
-            controller->onManualRegistration();
-        }
+        startFor(controller, controller->tag, controller->onManualRegistration());
     });
     column->addSpacing(8);
     column->addWidget(Widgets::centred(submit_));
@@ -143,9 +129,6 @@ QWidget* ServerUserManagerPage::_skipCard() {
 }
 
 void ServerUserManagerPage::_redraw() {
-    if (!controller_) {
-        return;
-    }
     const ServerUserManagerController& c = *controller_;
     loader_->setBusy(c.serverResponse.busy);
     identityCreated_->setVisible(c.registered);

@@ -2,16 +2,12 @@
 #include "controllers/page_requests.h"
 #include "ui/server_user_manager/key_manager_page.h"
 #include "ui/server_user_manager/server_user_manager_page.h"
-#include "ui/shell/page_factory.h"
+#include "ui/shell/page_builders.h"
 
-void registerServerUserManagerPages(PageFactory& factory) {
-    factory.add<ServerUserManagerPageRequest>(
-        QStringLiteral("ServerUserManagerPage"),
-        [](const std::shared_ptr<ServerUserManagerPageRequest>& request) {
-            return new ServerUserManagerPage(request->server);
-        });
-    factory.add<KeyManagerPageRequest>(QStringLiteral("KeyManagerPage"),
-                                       [](const std::shared_ptr<KeyManagerPageRequest>& request) {
-                                           return new KeyManagerPage(request->server);
-                                       });
+Page* buildPage(const ServerUserManagerPageRequest& request) {
+    return new ServerUserManagerPage(request.server);
+}
+
+Page* buildPage(const KeyManagerPageRequest& request) {
+    return new KeyManagerPage(request.server);
 }

@@ -27,7 +27,8 @@ const QString kTag = QStringLiteral("main");
 // screen, with the real update check and the links of the hand-over file.
 // The update check asks once the window's first frame is on the screen.
 void wireHomeController(MainController* mainController, FirstFrame* firstFrame) {
-    auto* index = ControllerRegistry::instance().put(std::make_unique<IndexController>(), true);
+    auto* index = ControllerRegistry::instance().put(
+        std::make_unique<IndexController>(ControllerRegistry::instance().context()), true);
     index->updateCheck = [firstFrame = QPointer<FirstFrame>(firstFrame)]() -> QCoro::Task<bool> {
         if (firstFrame) {
             co_await firstFrame->waitUntilDrawn();

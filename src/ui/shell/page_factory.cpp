@@ -1,58 +1,42 @@
 #include "ui/shell/page_factory.h"
 
+#include "controllers/page_requests.h"
+#include "controllers/voting/voting_controller.h"
+#include "ui/home/about_page.h"
 #include "ui/shell/page.h"
-#include "ui/widgets/scroll_body.h"
-#include "ui/widgets/theme.h"
+#include "ui/shell/page_builders.h"
+#include "ui/voting/voting_list_page.h"
 
-#include <QLabel>
+#include <stdexcept>
 
 namespace {
 
-// The page of a screen that this version of the program does not have.
-class MissingPage : public Page {
-public:
-    explicit MissingPage(const QString& pageName) {
-        auto* text =
-            new QLabel(QStringLiteral("Diese Ansicht gibt es in dieser Version noch nicht (%1).")
-                           .arg(pageName));
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignCenter);
-        text->setFont(Theme::font(Theme::bodySize + 2));
-        setUpFrame({.title = QStringLiteral("Noch nicht verfügbar")}, new ScrollBody({text}));
-    }
-};
+template <typename... Requests>
+void addProgramPages(PageFactory& factory, PageRequestList<Requests...> /*all*/) {
+    (factory.add<Requests>(
+         [](const std::shared_ptr<Requests>& request) -> Page* { return buildPage(*request); }),
+     ...);
+}
 
 }  // namespace
 
 PageFactory& PageFactory::instance() {
     static PageFactory factory = [] {
         PageFactory all;
-        registerHomePages(all);
-        registerWalletPages(all);
-        registerApiServerPages(all);
-        registerServerUserManagerPages(all);
-        registerAppUpdatePages(all);
-        registerEventPages(all);
-        registerVotingListPages(all);
-        registerVotingPages(all);
+        addProgramPages(all, ProgramPageRequests{});
         return all;
     }();
     return factory;
 }
 
-void PageFactory::add(const QString& pageName, Builder builder) {
-    builders_.insert(pageName, std::move(builder));
-}
-
-bool PageFactory::has(const QString& pageName) const {
-    return builders_.contains(pageName);
-}
-
 Page* PageFactory::build(const std::shared_ptr<PageRequest>& request) const {
-    const QString name = request->pageName();
-    const auto it = builders_.constFind(name);
-    Page* page = it == builders_.constEnd() ? new MissingPage(name) : (*it)(request);
+    const PageRequest& typed = *request;
+    const auto it = builders_.find(std::type_index(typeid(typed)));
+    if (it == builders_.end()) {
+        throw std::logic_error("no page for " + request->pageName().toStdString());
+    }
+    Page* page = it->second(request);
     // Tests and logs tell the screens apart by this name.
-    page->setObjectName(name);
+    page->setObjectName(request->pageName());
     return page;
 }

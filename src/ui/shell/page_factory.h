@@ -1,15 +1,16 @@
 #pragma once
-// Turns the controllers' page requests into pages of the window. Each family
-// of screens registers its builders once at start (registerAllPages); a
-// request nobody builds yet opens a plain page that says so.
+// Turns the controllers' page requests into pages of the window, by the
+// request's type: every request type of the program has its builder (see
+// page_builders.h), and a builder gets its request typed.
 
 #include "core/controller/interaction.h"
 
-#include <QHash>
-#include <QString>
-
+#include <concepts>
 #include <functional>
+#include <map>
 #include <memory>
+#include <typeindex>
+#include <utility>
 
 class Page;
 
@@ -20,29 +21,23 @@ public:
     // The factory of this run, with every page of the program registered.
     [[nodiscard]] static PageFactory& instance();
 
-    void add(const QString& pageName, Builder builder);
-    // Registers a builder for requests of type T, which reach it typed.
+    // Registers the builder of requests of type T (tests: replaces it, or
+    // adds a page of their own).
     template <typename T, typename Make>
-    void add(const QString& pageName, Make make) {
-        add(pageName, [make](const std::shared_ptr<PageRequest>& request) -> Page* {
+    requires std::derived_from<T, PageRequest> &&
+        std::convertible_to<std::invoke_result_t<Make&, std::shared_ptr<T>>, Page*> void
+        add(Make make) {
+        builders_[std::type_index(typeid(T))] =
+            [make = std::move(make)](const std::shared_ptr<PageRequest>& request) -> Page* {
+            // Found under the request's own type, so it is a T.
             return make(std::static_pointer_cast<T>(request));
-        });
+        };
     }
 
-    [[nodiscard]] bool has(const QString& pageName) const;
-    // A new page for `request`; the "not there yet" page for unknown screens.
+    // A new page for `request`. A request type without a builder is a fault
+    // of the program: it throws std::logic_error, which the pusher logs.
     [[nodiscard]] Page* build(const std::shared_ptr<PageRequest>& request) const;
 
 private:
-    QHash<QString, Builder> builders_;
+    std::map<std::type_index, Builder> builders_;
 };
-
-// One registration function per family of screens (each in its folder).
-void registerHomePages(PageFactory& factory);
-void registerWalletPages(PageFactory& factory);
-void registerApiServerPages(PageFactory& factory);
-void registerServerUserManagerPages(PageFactory& factory);
-void registerAppUpdatePages(PageFactory& factory);
-void registerEventPages(PageFactory& factory);
-void registerVotingListPages(PageFactory& factory);
-void registerVotingPages(PageFactory& factory);

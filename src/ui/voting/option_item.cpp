@@ -2,6 +2,7 @@
 
 #include "controllers/voting/voting_controller.h"
 #include "core/controller/interaction.h"
+#include "core/controller/owned_task.h"
 #include "core/objects/voting.h"
 #include "ui/voting/comment_box.h"
 #include "ui/voting/vote_controls/embedded_voting.h"
@@ -121,7 +122,7 @@ QWidget* OptionItem::_votingResultWidget() {
             if (shown.opensPopup) {
                 tap = [owner, option] {
                     if (owner) {
-                        (void)owner->goToVotePopupPage(option);
+                        startFor(owner.data(), owner->tag, owner->goToVotePopupPage(option));
                     }
                 };
             }

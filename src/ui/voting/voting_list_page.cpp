@@ -2,6 +2,7 @@
 
 #include "controllers/page_requests.h"
 #include "controllers/voting/voting_list_controller.h"
+#include "core/controller/owned_task.h"
 #include "ui/voting/voting_symbols.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
@@ -147,7 +148,7 @@ VotingListPage::VotingListPage(const VotingListPageRequest& request, QWidget* pa
     refresh_->setObjectName(QStringLiteral("refreshButton"));
     VotingListController* controller = controller_.get();
     connect(refresh_, &QToolButton::clicked, controller,
-            [controller] { controller->refreshList(); });
+            [controller] { startFor(controller, controller->tag, controller->refreshList()); });
     body_ = new ScrollBody;
     body_->setProperty("scrollBodyKey", controller_->scrollBodyKey);
     loader_ = Widgets::loaderBox(body_, false);
@@ -186,17 +187,10 @@ void VotingListPage::_scheduleRedraw() {
 // votings in the same order (a return from a ballot, a refresh that brings
 // the same list), and each takes over its new look by itself.
 void VotingListPage::_redraw() {
-    if (!controller_) {
-        return;
-    }
     VotingListController& c = *controller_;
     loader_->setBusy(c.serverResponse.busy);
-    QPointer<VotingListController> controller = controller_.get();
-    snackBar_->setError(c.serverResponse, c.errorMessage, [controller] {
-        if (controller) {
-            controller->errorMessage.reset();
-        }
-    });
+    snackBar_->setError(c.serverResponse, c.errorMessage,
+                        [controller = &c] { controller->errorMessage.reset(); });
     _showInfo();
     QStringList shown = _listsShown();
     if (shown == listsShown_) {
@@ -347,14 +341,14 @@ QWidget* VotingListPage::_noItems() {
 }
 
 VotingRow* VotingListPage::_votingItem(const std::shared_ptr<Voting>& voting, bool active) {
-    QPointer<VotingListController> controller = controller_.get();
+    VotingListController* controller = controller_.get();
     // The row stays when a refresh brings the voting anew: a tap opens the
-    // voting the list holds then.
+    // voting the list holds then. The page owns its controller, and its rows
+    // go with it.
     auto* row = new VotingRow(voting->id, _lookOf(*voting, active), [controller, id = voting->id] {
-        if (controller) {
-            // Runs on until the opened screen closes.
-            controller->onGoToVoting(listedVoting(*controller, id));
-        }
+        // Runs on until the opened screen closes.
+        startFor(controller, controller->tag,
+                 controller->onGoToVoting(listedVoting(*controller, id)));
     });
     rows_.emplace_back(row);
     return row;

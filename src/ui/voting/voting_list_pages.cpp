@@ -1,22 +1,17 @@
 // The screens of this family, as the window builds them from page requests.
 #include "controllers/page_requests.h"
-#include "ui/shell/page_factory.h"
+#include "ui/shell/page_builders.h"
 #include "ui/voting/voting_list_page.h"
 #include "ui/voting/voting_result_page.h"
 
-void registerVotingListPages(PageFactory& factory) {
-    factory.add<VotingListPageRequest>(QStringLiteral("VotingListPage"),
-                                       [](const std::shared_ptr<VotingListPageRequest>& request) {
-                                           return new VotingListPage(*request);
-                                       });
-    factory.add<VotingResultPageRequest>(
-        QStringLiteral("VotingResultPage"),
-        [](const std::shared_ptr<VotingResultPageRequest>& request) {
-            return new VotingResultPage(*request);
-        });
-    factory.add<MarkdownViewPageRequest>(
-        QStringLiteral("MarkdownView"),
-        [](const std::shared_ptr<MarkdownViewPageRequest>& request) {
-            return new MarkdownViewPage(*request);
-        });
+Page* buildPage(const VotingListPageRequest& request) {
+    return new VotingListPage(request);
+}
+
+Page* buildPage(const VotingResultPageRequest& request) {
+    return new VotingResultPage(request);
+}
+
+Page* buildPage(const MarkdownViewPageRequest& request) {
+    return new MarkdownViewPage(request);
 }

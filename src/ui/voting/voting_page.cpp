@@ -2,6 +2,7 @@
 
 #include "controllers/page_requests.h"
 #include "controllers/voting/voting_controller.h"
+#include "core/controller/owned_task.h"
 #include "ui/voting/comment_box.h"
 #include "ui/voting/menu_items.h"
 #include "ui/voting/option_item.h"
@@ -16,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,11 +30,8 @@ constexpr int kOptionSpacing = 8;
 VotingPage::VotingPage(const VotingPageRequest& request, QWidget* parent) : Page(parent) {
     VotingController* controller = controller_.get();
 
-    menu_ = ::menuButton([owner = QPointer<VotingController>(controller)] {
-        if (owner) {
-            owner->updateMe();
-        }
-    });
+    // The page owns its controller: what its widgets call finds it alive.
+    menu_ = ::menuButton([controller] { controller->updateMe(); });
     body_ = new ScrollBody;
     if (request.voting) {
         const ClientData& data = request.voting->clientData;
@@ -56,8 +53,9 @@ VotingPage::VotingPage(const VotingPageRequest& request, QWidget* parent) : Page
     // The controller starts with what it shows; the bottom card follows it.
     controller->screenSize = size();
     connect(controller, &VotingController::changed, this, &VotingPage::_redraw);
-    (void)controller->initController(request.server, request.account, request.voting,
-                                     request.event);
+    startFor(
+        controller, controller->tag,
+        controller->initController(request.server, request.account, request.voting, request.event));
     bottom_ = _bottomCard();
     if (bottom_ != nullptr) {
         layout->addWidget(bottom_);
@@ -85,11 +83,9 @@ QWidget* VotingPage::_bottomCard() {
         send_ = new ButtonSubmit(QStringLiteral("Stimmzettel absenden"), ButtonMain::styleVoting);
         send_->setObjectName(QStringLiteral("sendButton"));
         send_->setAllowed(true);
-        send_->setAction([owner = QPointer<VotingController>(controller_.get())] {
-            if (owner) {
-                (void)owner->sendVotes();  // runs on; the controller redraws the screen
-            }
-        });
+        // Runs on; the controller redraws the screen.
+        send_->setAction(
+            [owner = controller_.get()] { startFor(owner, owner->tag, owner->sendVotes()); });
         layout->addWidget(send_);
     }
     if (votingComment_ == nullptr && send_ == nullptr) {
@@ -174,9 +170,6 @@ void VotingPage::_buildOptions() {
 }
 
 void VotingPage::_redraw() {
-    if (!controller_) {
-        return;
-    }
     VotingController& c = *controller_;
     if (_wanted() != built_) {
         _buildOptions();
@@ -192,19 +185,12 @@ void VotingPage::_redraw() {
     if (send_ != nullptr) {
         send_->setBusy(c.serverResponse.busy);
     }
-    const QPointer<VotingController> owner = controller_.get();
-    snackBar_->setError(c.serverResponse, c.errorMessage, [owner] {
-        if (owner) {
-            owner->errorMessage.reset();
-        }
-    });
+    snackBar_->setError(c.serverResponse, c.errorMessage,
+                        [owner = &c] { owner->errorMessage.reset(); });
 }
 
 void VotingPage::resizeEvent(QResizeEvent* event) {
     Page::resizeEvent(event);
-    if (!controller_) {
-        return;
-    }
     controller_->screenSize = size();
     // Turning between wide and high may bring or take the long inline rows.
     if (_wanted() != built_) {
@@ -213,9 +199,5 @@ void VotingPage::resizeEvent(QResizeEvent* event) {
 }
 
 QCoro::Task<bool> VotingPage::onWillPop() {
-    const QPointer<VotingController> owner = controller_.get();
-    if (!owner) {
-        co_return true;
-    }
-    co_return co_await owner->onWillPop();
+    co_return co_await controller_->onWillPop();
 }

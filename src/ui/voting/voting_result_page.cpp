@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -338,11 +337,8 @@ VotingResultPage::VotingResultPage(const VotingResultPageRequest& request, QWidg
     : Page(parent) {
     controller_->initController(request.voting);
 
-    menu_ = ::menuButton([owner = QPointer<VotingResultController>(controller_.get())] {
-        if (owner) {
-            owner->updateMe();
-        }
-    });
+    // The page owns its controller: what its widgets call finds it alive.
+    menu_ = ::menuButton([owner = controller_.get()] { owner->updateMe(); });
     body_ = new ScrollBody;
     setUpFrame({.title = request.voting ? request.voting->title : QString(), .actions = {menu_}},
                body_);
@@ -377,7 +373,7 @@ QWidget* VotingResultPage::_resultSummary() const {
 }
 
 void VotingResultPage::_redraw() {
-    if (!controller_ || !controller_->voting) {
+    if (!controller_->voting) {
         return;
     }
     const Voting& voting = *controller_->voting;

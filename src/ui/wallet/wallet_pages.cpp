@@ -1,20 +1,18 @@
 // The screens of this family, as the window builds them from page requests.
 #include "controllers/page_requests.h"
-#include "ui/shell/page_factory.h"
+#include "ui/shell/page_builders.h"
 #include "ui/wallet/create_wallet_page.h"
 #include "ui/wallet/decrypt_wallet_page.h"
 #include "ui/wallet/import_wallet_page.h"
 
-void registerWalletPages(PageFactory& factory) {
-    factory.add<CreateWalletPageRequest>(
-        QStringLiteral("CreateWalletPage"),
-        [](const std::shared_ptr<CreateWalletPageRequest>&) { return new CreateWalletPage(); });
-    factory.add<DecryptWalletPageRequest>(
-        QStringLiteral("DecryptWalletPage"),
-        [](const std::shared_ptr<DecryptWalletPageRequest>& request) {
-            return new DecryptWalletPage(request->wallet);
-        });
-    factory.add<ImportWalletPageRequest>(
-        QStringLiteral("ImportWalletPage"),
-        [](const std::shared_ptr<ImportWalletPageRequest>&) { return new ImportWalletPage(); });
+Page* buildPage(const CreateWalletPageRequest& /*request*/) {
+    return new CreateWalletPage();
+}
+
+Page* buildPage(const DecryptWalletPageRequest& request) {
+    return new DecryptWalletPage(request.wallet);
+}
+
+Page* buildPage(const ImportWalletPageRequest& /*request*/) {
+    return new ImportWalletPage();
 }

@@ -58,8 +58,10 @@ class SelectionSetting {
 protected:
     explicit SelectionSetting() {
         EXPECT_TRUE(home.controller->onWalletDecrypted(wallet));
-        index = ControllerRegistry::instance().put(std::make_unique<IndexController>());
-        controller = ControllerRegistry::instance().put(std::make_unique<ApiServerController>());
+        index = ControllerRegistry::instance().put(
+            std::make_unique<IndexController>(ControllerRegistry::instance().context()));
+        controller = ControllerRegistry::instance().put(
+            std::make_unique<ApiServerController>(ControllerRegistry::instance().context()));
         QObject::connect(controller, &ApiServerController::changed, controller,
                          [this] { ++redraws; });
     }

@@ -115,7 +115,7 @@ protected:
     ScopedEnv platform{"QT_QPA_PLATFORM", "xcb"};
     RealBrowserInteraction ui;
     std::shared_ptr<ApiServer> server;
-    KeyManagerPageController controller;
+    KeyManagerPageController controller{ControllerRegistry::instance().context()};
     QString loginUrl;
     QString session;
     qint64 pid = 0;

@@ -68,7 +68,7 @@ TEST(ProfileExchange, DesktopProfileUnlocksOnTheCommandLine) {
     QTemporaryDir dataDir;
     {
         DesktopStart desktop(dataDir.path());
-        CreateWalletController creation;
+        CreateWalletController creation{ControllerRegistry::instance().context()};
         creation.initController();
         creation.nameText = QStringLiteral("Ben");
         creation.passwordText = pwdBytesFromText(kPassword);

@@ -51,7 +51,8 @@ class HomeController : public ::testing::TestWithParam<QString> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(demo.isRunning()) << demo.startError().toStdString();
-        index = ControllerRegistry::instance().put(std::make_unique<IndexController>());
+        index = ControllerRegistry::instance().put(
+            std::make_unique<IndexController>(ControllerRegistry::instance().context()));
         QObject::connect(index, &IndexController::changed, index, [this] { ++redraws; });
         index->restoreWindowDelay = std::chrono::milliseconds(0);
         // Start-up is left to the tests: the code field works before it.
@@ -419,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(AnswerProfiles, HomeController,
 TEST(HomeControllerChecks, CollectingDepositedCodesNeedsRegisteredKeys) {
     ProfileHome home;
     FakeInteraction ui;
-    IndexController index;
+    IndexController index{ControllerRegistry::instance().context()};
     auto wallet = newUnlockedWallet(QStringLiteral("Anna"), kPassword);
     index._onWalletDecrypted(wallet);
 

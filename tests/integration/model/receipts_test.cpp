@@ -35,7 +35,7 @@ protected:
 
     // Votes on the cycle lane through the ballot screen's controller.
     std::vector<BallotReceipt> vote(qint64 value) {
-        VotingController controller;
+        VotingController controller{ControllerRegistry::instance().context()};
         QCoro::waitFor(controller.initController(beta, account, voting, event));
         controller.setVotingValued(*voting->options.front(), value);
         EXPECT_TRUE(QCoro::waitFor(controller.sendVotes())) << errorOf(controller.serverResponse);

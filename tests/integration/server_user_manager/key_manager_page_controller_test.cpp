@@ -91,7 +91,7 @@ protected:
     LogCapture log;
     FakeInteraction ui;
     std::shared_ptr<ApiServer> server;
-    KeyManagerPageController controller;
+    KeyManagerPageController controller{ControllerRegistry::instance().context()};
     QString loginUrl;
 };
 
@@ -401,7 +401,7 @@ protected:
     FakeInteraction ui;
     QHash<QString, QByteArray> documents;
     std::shared_ptr<ApiServer> server;
-    KeyManagerPageController controller;
+    KeyManagerPageController controller{ControllerRegistry::instance().context()};
 };
 
 TEST_F(ScriptedVerification, UnreadableDocumentsEndInError) {

@@ -60,7 +60,8 @@ protected:
     // The ballot screen's controller for a voting of the list, the options
     // completed from the server where the list left them out.
     std::unique_ptr<VotingController> ballotScreen(const std::shared_ptr<Voting>& voting) {
-        auto controller = std::make_unique<VotingController>();
+        auto controller =
+            std::make_unique<VotingController>(ControllerRegistry::instance().context());
         QCoro::waitFor(controller->initController(server, account, voting, event));
         EXPECT_FALSE(voting->options.empty()) << voting->id.toStdString();
         return controller;
@@ -99,7 +100,7 @@ TEST_P(VoterScreens, FromTheEventListThroughEveryBallotToTheResults) {
     ASSERT_TRUE(server->registrationRequired());
 
     // The event list: the group chosen, the open event listed with its counts.
-    EventController events;
+    EventController events{ControllerRegistry::instance().context()};
     events.initController(server);
     const std::optional<Group> club = server->getGroupById(QStringLiteral("verein"));
     ASSERT_TRUE(club);
@@ -129,7 +130,7 @@ TEST_P(VoterScreens, FromTheEventListThroughEveryBallotToTheResults) {
     ASSERT_TRUE(account->userId);
 
     // The voting list: active and past votings apart.
-    VotingListController list;
+    VotingListController list{ControllerRegistry::instance().context()};
     list.initController(server, account, event);
     QCoro::waitFor(list.refreshList());
     ASSERT_FALSE(list.errorMessage) << list.errorMessage->text.toStdString();

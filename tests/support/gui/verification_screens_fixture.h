@@ -52,9 +52,8 @@ class VerificationScreensTest : public ::testing::Test, protected VerificationPr
 protected:
     static void SetUpTestSuite() {
         Theme::apply(*qobject_cast<QApplication*>(qApp));
-        PageFactory::instance().add(QStringLiteral("IndexPage"), [](const auto&) -> Page* {
-            return new StubPage(QStringLiteral("Home"));
-        });
+        PageFactory::instance().add<IndexPageRequest>(
+            [](const auto&) -> Page* { return new StubPage(QStringLiteral("Home")); });
     }
 
     void SetUp() override {

@@ -47,11 +47,10 @@ protected:
     static void SetUpTestSuite() {
         Theme::apply(*qobject_cast<QApplication*>(qApp));
         PageFactory& pages = PageFactory::instance();
-        pages.add(QStringLiteral("IndexPage"),
-                  [](const auto&) -> Page* { return new StubPage(QStringLiteral("Home")); });
-        pages.add(QStringLiteral("ServerUserManagerPage"), [](const auto&) -> Page* {
-            return new StubPage(QStringLiteral("Registrierung"));
-        });
+        pages.add<IndexPageRequest>(
+            [](const auto&) -> Page* { return new StubPage(QStringLiteral("Home")); });
+        pages.add<ServerUserManagerPageRequest>(
+            [](const auto&) -> Page* { return new StubPage(QStringLiteral("Registrierung")); });
     }
 
     void SetUp() override {
@@ -61,7 +60,8 @@ protected:
         ownAlpha = std::make_shared<ApiServer>(demo.serverUrl(QStringLiteral("alpha")));
         ownAlpha->accounts->push_back(std::make_shared<Account>(Mode::event));
         wallet->servers.push_back(ownAlpha);
-        index = ControllerRegistry::instance().put(std::make_unique<IndexController>());
+        index = ControllerRegistry::instance().put(
+            std::make_unique<IndexController>(ControllerRegistry::instance().context()));
 
         Interaction::setCurrent(&nav);
         nav.resize(1000, 760);

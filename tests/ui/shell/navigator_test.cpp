@@ -69,7 +69,6 @@ class NavigatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PageFactory::instance().add<TestPageRequest>(
-            QStringLiteral("TestPage"),
             [](const std::shared_ptr<TestPageRequest>& request) { return new TestPage(*request); });
         nav.resize(800, 600);
         nav.show();

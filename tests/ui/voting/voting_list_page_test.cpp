@@ -202,7 +202,7 @@ TEST_F(VotingListPageTest, ActiveAndPastVotingsVotedMarkAndWhatATapOpens) {
         }
     }
     ASSERT_TRUE(lane);
-    VotingController ballot;
+    VotingController ballot{ControllerRegistry::instance().context()};
     ballot.initController(beta, account, lane, budget);
     ballot.setVotingValued(*lane->options.front(), 1);
     // Sent without a screen: on the ballot screen, success would close it.
@@ -259,7 +259,8 @@ TEST_F(VotingListPageTest, ActiveAndPastVotingsVotedMarkAndWhatATapOpens) {
 }
 
 TEST_F(VotingListPageTest, DetailsOpenTheMarkdownViewAndLeavingRefreshesTheHomeEvents) {
-    auto* index = ControllerRegistry::instance().put(std::make_unique<IndexController>());
+    auto* index = ControllerRegistry::instance().put(
+        std::make_unique<IndexController>(ControllerRegistry::instance().context()));
     int homeRedraws = 0;
     QObject::connect(index, &IndexController::changed, index, [&homeRedraws] { ++homeRedraws; });
 

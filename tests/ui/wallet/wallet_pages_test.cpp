@@ -52,6 +52,12 @@ struct FillerRequest : PageRequest {
     [[nodiscard]] QString pageName() const override { return QStringLiteral("Filler"); }
 };
 
+// A screen below the ones under test.
+class FillerPage : public Page {
+public:
+    FillerPage() { setUpFrame({.title = QStringLiteral("Filler")}, new QLabel); }
+};
+
 // What a pushed screen handed back, and how often its pusher resumed.
 struct Pushed {
     int completions = 0;
@@ -70,7 +76,7 @@ QCoro::Task<> pushInto(Navigator* nav, std::shared_ptr<PageRequest> request,
 }
 
 QCoro::Task<> exportInto(std::shared_ptr<std::optional<bool>> out) {
-    *out = co_await ExportWallet::download();
+    *out = co_await ExportWallet::download(ControllerRegistry::instance().context());
 }
 
 QString idOf(const std::shared_ptr<Wallet>& wallet) {
@@ -92,6 +98,8 @@ protected:
         nav_->resize(1000, 760);
         nav_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(nav_.get()));
+        PageFactory::instance().add<FillerRequest>(
+            [](const auto&) -> Page* { return new FillerPage; });
         nav_->setRoot(PageFactory::instance().build(std::make_shared<FillerRequest>()));
     }
     void stop() {

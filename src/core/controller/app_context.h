@@ -1,0 +1,24 @@
+#pragma once
+// What a controller reaches outside itself: the application controller
+// (stores, settings, the current profile) and the UI port. Built once where
+// a program is assembled and handed to each controller it makes; a test
+// builds its own or fills the registry's.
+
+#include <memory>
+
+class Interaction;
+class MainController;
+class UserBox;
+class Wallet;
+
+struct AppContext {
+    // Null before start-up and in tests that need no stores.
+    MainController* main = nullptr;
+    // Null while no front end is up (before the window, in headless tests).
+    Interaction* ui = nullptr;
+
+    // The main controller's current profile; null when there is none.
+    [[nodiscard]] std::shared_ptr<Wallet> currentWallet() const;
+    // The current profile's own store; null when no profile is open.
+    [[nodiscard]] std::shared_ptr<UserBox> userBox() const;
+};
