@@ -1,7 +1,8 @@
 #pragma once
 // A trelvo-client process (the build's or an installed one) on a data folder
-// of its own, offscreen, pointed at a demo server when one is given, with its
-// log (standard output and error) collected as it runs.
+// of its own, offscreen or on an X display when one is given, pointed at a
+// demo server when one is given, with its log (standard output and error)
+// collected as it runs.
 
 #include "support/demo_server.h"
 
@@ -14,10 +15,15 @@
 class ClientProcess {
 public:
     ClientProcess(const QString& program, const QString& dataDir, const DemoServer* demo,
-                  const QStringList& arguments = {}) {
+                  const QStringList& arguments = {}, const QString& display = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TRELVO_DATA_DIR"), dataDir);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display.isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), display);
+        }
         if (demo != nullptr) {
             env.insert(QStringLiteral("TRELVO_CA_FILE"), demo->caFile());
             env.insert(QStringLiteral("TRELVO_SERVER_LIST"), demo->serverListFile());

@@ -249,7 +249,8 @@ void IndexPage::scheduleRedraw() {
 }
 
 void IndexPage::replaceSection(QWidget*& section, QWidget* fresh) {
-    body_->contentLayout()->replaceWidget(section, fresh);
+    // The layout hands back the old section's item, which is ours to delete.
+    delete body_->contentLayout()->replaceWidget(section, fresh);
     section->hide();
     section->deleteLater();
     section = fresh;

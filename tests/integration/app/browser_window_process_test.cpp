@@ -15,6 +15,7 @@
 #include "support/scoped_env.h"
 #include "support/test_paths.h"
 #include "support/verification_profile.h"
+#include "support/xvfb_display.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,30 +51,6 @@ bool waitUntil(const std::function<bool()>& done, int limitMs = 30000) {
 bool processRuns(qint64 pid) {
     return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
-
-// An X server of its own for the browser windows of a test.
-class XvfbDisplay {
-public:
-    XvfbDisplay() {
-        xvfb_.start(QStringLiteral("Xvfb"),
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1280x1024x24")});
-        if (xvfb_.waitForStarted(5000) &&
-            waitUntil([this] { return xvfb_.canReadLine(); }, 10000)) {
-            display_ = u':' + QString::fromLatin1(xvfb_.readLine().trimmed());
-        }
-    }
-    ~XvfbDisplay() {
-        xvfb_.terminate();
-        xvfb_.waitForFinished(3000);
-    }
-    [[nodiscard]] const QString& display() const { return display_; }
-
-private:
-    QProcess xvfb_;
-    QString display_;
-};
 
 // The scripted screen, with the real browser window.
 class RealBrowserInteraction : public FakeInteraction {
