@@ -416,9 +416,16 @@ class Desktop:
     def tab_cycle(self, limit=80):
         """The objects that Tab visits from the focus until it comes round."""
         stops = []
+        focus = self.focused()
         for _ in range(limit):
+            before = (describe(focus), description_of(focus)) if focus is not None else None
             self.press("Tab")
-            focus = self.focused()
+            # On a busy machine the focus may move (or the window become
+            # active) only after the key's settle time: wait for the move,
+            # and take the focus as it is when a screen has one stop only.
+            focus = wait_for(lambda: (lambda f: f if f is not None and (
+                describe(f), description_of(f)) != before else None)(self.focused()),
+                timeout=5) or self.focused()
             key = (describe(focus), description_of(focus))
             if stops and key == stops[0][0]:
                 return stops
