@@ -384,15 +384,14 @@ QCoro::Task<CliOutput> vote(CliSession* session) {
                                             QStringLiteral(". Mit --yes dennoch absenden."));
         }
     }
-    MainController* main = session->main();
-    SentBallot sent = co_await sendBallot(account, server, event, voting,
-                                          ReceiptStore(main->userBox), QStringLiteral("sendVotes"));
+    const ReceiptStore store(session->context().userBox());
+    SentBallot sent =
+        co_await sendBallot(account, server, event, voting, store, QStringLiteral("sendVotes"));
     if (!sent.accepted) {
         failWith(std::move(sent.answer));
     }
-    main->onWalletChanged(false);
-    const std::vector<BallotReceipt> receipts =
-        ReceiptStore(main->userBox).forVoting(server->url, event->id, voting->id);
+    session->main()->onWalletChanged(false);
+    const std::vector<BallotReceipt> receipts = store.forVoting(server->url, event->id, voting->id);
     CliOutput printed;
     printed.text = QStringLiteral("Stimmzettel abgesendet: %1\n").arg(voting->title);
     for (const QString& line : ReceiptStore::lines(receipts)) {
