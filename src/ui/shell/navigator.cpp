@@ -301,6 +301,7 @@ QDialog* Navigator::_messageBox(const QString& title, const QString& text) {
         new QMessageBox(QMessageBox::NoIcon, windowTitle, text, QMessageBox::NoButton, window());
     box->setWindowModality(Qt::WindowModal);
     box->setTextFormat(Qt::PlainText);
+    activateOwnerOnClose(box);
     if (!title.isEmpty()) {
         addHeading(box, title);
     }
@@ -431,6 +432,7 @@ QCoro::Task<std::optional<QString>> Navigator::_pickFile(QFileDialog* picker) {
     QPointer<QFileDialog> dialog = picker;
     const DeleteLater cleanUp{QPointer<QDialog>(picker)};
     dialogs_.emplace_back(picker);
+    activateOwnerOnClose(picker);
     picker->open();
     Q_EMIT dialogOpened();
     // Awaited in a statement of its own: g++ 12 miscompiles a co_await

@@ -11,6 +11,7 @@
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"
+#include "ui/widgets/focus_keeper.h"
 #include "ui/widgets/scroll_body.h"
 #include "ui/widgets/tab_order.h"
 #include "ui/widgets/theme.h"
@@ -130,6 +131,7 @@ void VotingPage::_openReceipt() {
     auto* dialog = new ReceiptDialog(controller_->receipts.back(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
+    activateOwnerOnClose(dialog);
     dialog->open();
 }
 

@@ -1,5 +1,8 @@
 #include "ui/widgets/focus_keeper.h"
 
+#include <QApplication>
+#include <QDialog>
+
 #include <algorithm>
 
 namespace {
@@ -97,4 +100,14 @@ bool FocusKeeper::restore() const {
     }
     target->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void activateOwnerOnClose(QDialog* dialog) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
+        QWidget* owner =
+            dialog->parentWidget() != nullptr ? dialog->parentWidget()->window() : nullptr;
+        if (owner != nullptr && owner->isVisible() && QApplication::activeWindow() != owner) {
+            owner->activateWindow();
+        }
+    });
 }

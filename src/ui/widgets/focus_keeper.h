@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+class QDialog;
+
 #include <vector>
 
 class FocusKeeper {
@@ -34,3 +36,9 @@ private:
     std::vector<QPointer<QWidget>> before_;
     qsizetype place_ = -1;
 };
+
+// When `dialog` closes, the window it was opened over becomes the active one
+// again. Window managers give the focus back to that window, but not always
+// in time or at all (openbox under load left it to nobody), and a keyboard
+// or screen reader user would then be left without a focus.
+void activateOwnerOnClose(QDialog* dialog);

@@ -276,6 +276,26 @@ TEST_F(NavigatorTest, TheFocusReturnsToTheSuccessorOfARedrawnControl) {
     EXPECT_EQ(QApplication::focusWidget(), root->button("secondButton"));
 }
 
+// A window manager may give the focus to nobody when a dialog closes, and a
+// keyboard or screen reader user is then lost: the window under the dialog
+// takes the activation back itself, with the focus where it was.
+TEST_F(NavigatorTest, AClosedDialogGivesTheWindowItsFocusBack) {
+    nav.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    auto* root = static_cast<TestPage*>(nav.top());
+    root->button("secondButton")->setFocus(Qt::TabFocusReason);
+    bool closed = false;
+    QCoro::connect(nav.showAlert(QStringLiteral("Zu viele Optionen"), QStringLiteral("Text")),
+                   &nav, [&closed] { closed = true; });
+    QDialog* box = nav.openDialog();
+    ASSERT_NE(box, nullptr);
+    QTRY_COMPARE(QApplication::activeWindow(), box);
+    clickButton(box, QStringLiteral("OK"));
+    QTRY_VERIFY(closed);
+    QTRY_COMPARE(QApplication::activeWindow(), &nav);
+    EXPECT_EQ(QApplication::focusWidget(), root->button("secondButton"));
+}
+
 TEST_F(NavigatorTest, EscapeAnswersADialogWithItsCancellingButton) {
     std::optional<bool> answer;
     QCoro::connect(nav.confirm(QStringLiteral("Abstimmung"), QStringLiteral("Senden?"),
