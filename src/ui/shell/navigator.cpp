@@ -34,8 +34,8 @@ namespace {
 const QString tag = QStringLiteral("Navigator");
 
 // Deletes an awaited dialog when the awaiting coroutine is done with it. The
-// dialog must not delete itself on close: the resumption after its
-// "finished" signal is queued on the dialog and would be dropped with it.
+// dialog must not delete itself on close: the coroutine reads its answer
+// (the button, the file) after it was closed.
 struct DeleteLater {
     QPointer<QDialog> dialog;
     ~DeleteLater() {
@@ -67,25 +67,42 @@ void addHeading(QMessageBox* box, const QString& title) {
     layout->addWidget(message);
 }
 
-// Awaits the end of a dialog that was opened with open(); false when the
-// dialog went away without finishing (the window closed under it).
-QCoro::Task<bool> finished(QPointer<QDialog> dialog) {
-    if (!dialog) {
-        co_return false;
-    }
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    co_return !dialog.isNull();
-}
+// Thrown into the coroutines that wait for a page or a dialog of a window that
+// goes: they unwind (their locals are destroyed, none of their code runs on)
+// instead of waiting for ever. Not a std::exception, so that no flow reports
+// it as a failure.
+struct WindowGone {};
 
 }  // namespace
 
-void PageCompletion::complete(std::any value) {
+void Completion::complete(std::any value) {
     if (done) {
         return;
     }
     result = std::move(value);
     done = true;
     Q_EMIT finished();
+}
+
+void Completion::abandon() {
+    if (done) {
+        return;
+    }
+    done = true;
+    abandoned = true;
+    Q_EMIT finished();
+    // The waiter resumes through a queued call: now, while the window exists.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+QCoro::Task<std::any> Completion::waitFor(std::shared_ptr<Completion> completion) {
+    if (!completion->done) {
+        co_await qCoro(completion.get(), &Completion::finished);
+    }
+    if (completion->abandoned) {
+        throw WindowGone{};
+    }
+    co_return completion->result;
 }
 
 Navigator::Navigator(QWidget* parent)
@@ -139,6 +156,18 @@ Navigator::~Navigator() {
     if (Interaction::current() == this) {
         Interaction::setCurrent(nullptr);
     }
+    // Whoever waits for a dialog or a page of this window would wait for
+    // ever: they unwind, newest first.
+    for (auto it = dialogWaits_.rbegin(); it != dialogWaits_.rend(); ++it) {
+        if (const std::shared_ptr<Completion> wait = it->lock()) {
+            wait->abandon();
+        }
+    }
+    std::vector<Entry> open;
+    open.swap(entries_);
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        it->completion->abandon();
+    }
 }
 
 Page* Navigator::top() const {
@@ -165,7 +194,7 @@ bool Navigator::messageBarVisible() const {
 void Navigator::setRoot(Page* page) {
     std::vector<Entry> old;
     old.swap(entries_);
-    _show(page, std::make_shared<PageCompletion>());
+    _show(page, std::make_shared<Completion>());
     // The pushers of the closed pages resume with nothing, newest first.
     for (auto it = old.rbegin(); it != old.rend(); ++it) {
         _discard(it->page);
@@ -173,7 +202,7 @@ void Navigator::setRoot(Page* page) {
     }
 }
 
-void Navigator::_show(Page* page, std::shared_ptr<PageCompletion> completion) {
+void Navigator::_show(Page* page, std::shared_ptr<Completion> completion) {
     const bool pushed = !entries_.empty();
     if (pushed && entries_.back().page) {
         // Not when the page only comes to light under a replaced one.
@@ -236,12 +265,9 @@ QCoro::Task<> Navigator::maybePop() {
 
 QCoro::Task<std::any> Navigator::push(std::shared_ptr<PageRequest> request) {
     Log::d(tag, QStringLiteral("push ") + request->pageName());
-    auto completion = std::make_shared<PageCompletion>();
+    auto completion = std::make_shared<Completion>();
     _show(PageFactory::instance().build(request), completion);
-    if (!completion->done) {
-        co_await qCoro(completion.get(), &PageCompletion::finished);
-    }
-    co_return completion->result;
+    co_return co_await Completion::waitFor(std::move(completion));
 }
 
 void Navigator::pop(std::any result) {
@@ -309,13 +335,22 @@ QDialog* Navigator::_messageBox(const QString& title, const QString& text) {
     return box;
 }
 
+QCoro::Task<> Navigator::_openAndWait(QDialog* dialog) {
+    auto completion = std::make_shared<Completion>();
+    connect(dialog, &QDialog::finished, completion.get(),
+            [done = completion.get()] { done->complete({}); });
+    std::erase_if(dialogWaits_, [](const auto& wait) { return wait.expired(); });
+    dialogWaits_.push_back(completion);
+    dialog->open();
+    Q_EMIT dialogOpened();
+    co_await Completion::waitFor(std::move(completion));
+}
+
 QCoro::Task<> Navigator::showInformation(QString title, QString text, QString button) {
     QPointer<QDialog> box = _messageBox(title, text);
     const DeleteLater cleanUp{box};
     static_cast<QMessageBox*>(box.data())->addButton(buttonText(button), QMessageBox::AcceptRole);
-    box->open();
-    Q_EMIT dialogOpened();
-    co_await finished(box);
+    co_await _openAndWait(box);
 }
 
 QCoro::Task<bool> Navigator::confirm(QString title, QString text, QString yes, QString no) {
@@ -324,22 +359,16 @@ QCoro::Task<bool> Navigator::confirm(QString title, QString text, QString yes, Q
     box->addButton(buttonText(no), QMessageBox::RejectRole);
     QPointer<QDialog> dialog = box;
     const DeleteLater cleanUp{dialog};
-    box->open();
-    Q_EMIT dialogOpened();
-    const bool closed = co_await finished(dialog);
-    if (!closed) {
-        co_return false;
-    }
-    co_return yesButton&& static_cast<QMessageBox*>(dialog.data())->clickedButton() == yesButton;
+    co_await _openAndWait(box);
+    co_return dialog&& yesButton&& static_cast<QMessageBox*>(dialog.data())->clickedButton() ==
+        yesButton;
 }
 
 QCoro::Task<> Navigator::showAlert(QString title, QString text) {
     QPointer<QDialog> box = _messageBox(title, text);
     const DeleteLater cleanUp{box};
     static_cast<QMessageBox*>(box.data())->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box->open();
-    Q_EMIT dialogOpened();
-    co_await finished(box);
+    co_await _openAndWait(box);
 }
 
 void Navigator::showInformationLater(QString title, QString text) {
@@ -433,13 +462,8 @@ QCoro::Task<std::optional<QString>> Navigator::_pickFile(QFileDialog* picker) {
     const DeleteLater cleanUp{QPointer<QDialog>(picker)};
     dialogs_.emplace_back(picker);
     activateOwnerOnClose(picker);
-    picker->open();
-    Q_EMIT dialogOpened();
-    // Awaited in a statement of its own: g++ 12 miscompiles a co_await
-    // inside a || condition.
-    const bool closed = co_await finished(QPointer<QDialog>(dialog.data()));
-    if (!closed || !dialog || dialog->result() != QDialog::Accepted ||
-        dialog->selectedFiles().isEmpty()) {
+    co_await _openAndWait(picker);
+    if (!dialog || dialog->result() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         co_return std::nullopt;
     }
     co_return dialog->selectedFiles().constFirst();

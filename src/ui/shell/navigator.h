@@ -23,14 +23,20 @@ class QLabel;
 class QPushButton;
 class QStackedLayout;
 
-// What the pusher of a page waits for: the page's result once it is closed.
-class PageCompletion : public QObject {
+// What a coroutine waits for from the window: a page's result once it is
+// closed, or the end of a dialog.
+class Completion : public QObject {
     Q_OBJECT
 public:
     void complete(std::any value);
+    // The window goes first: the waiter resumes at once and unwinds.
+    void abandon();
+    // Resumes once done; unwinds the caller if the completion was abandoned.
+    static QCoro::Task<std::any> waitFor(std::shared_ptr<Completion> completion);
 
     std::any result;
     bool done = false;
+    bool abandoned = false;
 
 Q_SIGNALS:
     void finished();
@@ -93,24 +99,28 @@ protected:
 private:
     struct Entry {
         QPointer<Page> page;
-        std::shared_ptr<PageCompletion> completion;
+        std::shared_ptr<Completion> completion;
         // The control that had the focus when the next page covered this one.
         std::shared_ptr<FocusKeeper> focus{};
     };
 
-    void _show(Page* page, std::shared_ptr<PageCompletion> completion);
+    void _show(Page* page, std::shared_ptr<Completion> completion);
     void _discard(Page* page);
     void _showTop();
     void _placeMessageBar();
     void _showMessageBar(const QString& text);
     void _onMessageButton();
     QDialog* _messageBox(const QString& title, const QString& text);
+    // Opens `dialog` and waits until it is finished.
+    QCoro::Task<> _openAndWait(QDialog* dialog);
     // Shows the picker and yields the chosen file; none when cancelled.
     QCoro::Task<std::optional<QString>> _pickFile(QFileDialog* picker);
 
     QStackedLayout* stack_;
     std::vector<Entry> entries_;
     std::vector<QPointer<QDialog>> dialogs_;
+    // What the awaited dialogs complete; the waiters own them.
+    std::vector<std::weak_ptr<Completion>> dialogWaits_;
     QFrame* messageBar_;
     QLabel* messageText_;
     QPushButton* messageButton_;

@@ -296,6 +296,50 @@ TEST_F(NavigatorTest, AClosedDialogGivesTheWindowItsFocusBack) {
     EXPECT_EQ(QApplication::focusWidget(), root->button("secondButton"));
 }
 
+// A window that goes while a page and a dialog are open: whoever waits for
+// them unwinds at once (its locals are freed, as leak checkers demand), and
+// none of its code runs on after the wait.
+TEST(NavigatorEnd, WaitersOfAGoneWindowUnwindWithoutRunningOn) {
+    PageFactory::instance().add<TestPageRequest>(
+        [](const std::shared_ptr<TestPageRequest>& request) { return new TestPage(*request); });
+    auto window = std::make_unique<Navigator>();
+    window->show();
+    window->setRoot(PageFactory::instance().build(
+        std::make_shared<TestPageRequest>(QStringLiteral("root"))));
+
+    struct Flow {
+        std::shared_ptr<int> held = std::make_shared<int>(0);
+        bool ranOn = false;
+    };
+    Flow page;
+    Flow dialog;
+    auto waitForPage = [](Navigator* nav, Flow* flow) -> QCoro::Task<> {
+        const std::shared_ptr<int> local = flow->held;
+        (void)co_await nav->push(std::make_shared<TestPageRequest>(QStringLiteral("ballot")));
+        flow->ranOn = true;
+    };
+    auto waitForDialog = [](Navigator* nav, Flow* flow) -> QCoro::Task<> {
+        const std::shared_ptr<int> local = flow->held;
+        (void)co_await nav->confirm(QStringLiteral("Abstimmung"), QStringLiteral("Senden?"),
+                                    QStringLiteral("JA"), QStringLiteral("NEIN"));
+        flow->ranOn = true;
+    };
+    auto pageTask = waitForPage(window.get(), &page);
+    auto dialogTask = waitForDialog(window.get(), &dialog);
+    ASSERT_NE(window->openDialog(), nullptr);
+    EXPECT_EQ(page.held.use_count(), 2);
+    EXPECT_EQ(dialog.held.use_count(), 2);
+
+    window.reset();
+    EXPECT_EQ(page.held.use_count(), 1) << "the pusher's frame is freed";
+    EXPECT_EQ(dialog.held.use_count(), 1) << "the asker's frame is freed";
+    EXPECT_TRUE(pageTask.isReady());
+    EXPECT_TRUE(dialogTask.isReady());
+    QTest::qWait(20);
+    EXPECT_FALSE(page.ranOn);
+    EXPECT_FALSE(dialog.ranOn);
+}
+
 TEST_F(NavigatorTest, EscapeAnswersADialogWithItsCancellingButton) {
     std::optional<bool> answer;
     QCoro::connect(nav.confirm(QStringLiteral("Abstimmung"), QStringLiteral("Senden?"),
