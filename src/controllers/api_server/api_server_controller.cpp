@@ -1,7 +1,7 @@
 #include "controllers/api_server/api_server_controller.h"
 
-#include "controllers/home/index_controller.h"
 #include "controllers/page_requests.h"
+#include "core/controller/home_screen.h"
 #include "core/controller/interaction.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"
@@ -137,9 +137,8 @@ QCoro::Task<> ApiServerController::onServerSelected(std::shared_ptr<ApiServer> s
 
 QCoro::Task<> ApiServerController::_onServerConnected(std::shared_ptr<ApiServer> server) {
     server->loadAccountsFromWallet(context_.currentWallet());
-    if (IndexController* home = IndexController::to()) {
-        home->setApiServer(server);
-        home->updateMe();
+    if (HomeScreen* home = context_.home) {
+        home->takeServer(server);
     } else {
         Log::w(tag, QStringLiteral("onServerSelected: no home screen to take the server"));
     }

@@ -1,7 +1,7 @@
 #include "controllers/event/event_controller.h"
 
-#include "controllers/home/index_controller.h"
 #include "controllers/page_requests.h"
+#include "core/controller/home_screen.h"
 #include "core/controller/interaction.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"
@@ -384,8 +384,8 @@ QCoro::Task<bool> EventController::onEventLotCodeSubmit() {
     submitting_ = false;
     if (signedIn) {
         serverResponse.busy = false;
-        if (IndexController* index = IndexController::to()) {
-            index->reRequestEvents();  // runs on by itself
+        if (HomeScreen* home = context_.home) {
+            home->reloadEvents();
         }
         votingAccount = accountForEvent(*event);
         highlightedEvent = event;

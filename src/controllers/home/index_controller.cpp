@@ -3,6 +3,7 @@
 #include "controllers/page_requests.h"
 #include "core/controller/controller_registry.h"
 #include "core/controller/main_controller.h"
+#include "core/controller/owned_task.h"
 #include "core/crypt/s_util.h"
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
@@ -73,8 +74,13 @@ IndexController::~IndexController() {
     }
 }
 
-IndexController* IndexController::to() {
-    return ControllerRegistry::instance().find<IndexController>();
+void IndexController::reloadEvents() {
+    startFor(this, tag, reRequestEvents());
+}
+
+void IndexController::takeServer(std::shared_ptr<ApiServer> server) {
+    setApiServer(std::move(server));
+    updateMe();
 }
 
 MainController* IndexController::mainController() const {

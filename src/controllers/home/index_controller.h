@@ -9,6 +9,7 @@
 #include "controllers/home/my_events.h"
 #include "controllers/home/short_code_controller.h"
 #include "core/controller/app_context.h"
+#include "core/controller/home_screen.h"
 #include "core/controller/interaction.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
@@ -32,7 +33,7 @@
 
 class MainController;
 
-class IndexController : public QObject {
+class IndexController : public QObject, public HomeScreen {
     Q_OBJECT
 public:
     // Whether a newer program revision exists.
@@ -45,9 +46,6 @@ public:
     // Screens and dialogs go to the context's UI port.
     explicit IndexController(const AppContext& context, QObject* parent = nullptr);
     ~IndexController() override;
-
-    // The registered instance; nullptr when there is none.
-    [[nodiscard]] static IndexController* to();
 
     const QString tag = QStringLiteral("IndexController");
 
@@ -84,6 +82,11 @@ public:
 
     // Redraws the screens bound to this controller.
     void updateMe();
+
+    // What other flows ask of the home screen.
+    void redraw() override { updateMe(); }
+    void reloadEvents() override;
+    void takeServer(std::shared_ptr<ApiServer> server) override;
     // Works once: registers the code controller, starts the update check,
     // takes up deep links and, a moment later, brings the window to the front.
     void initController();

@@ -1,7 +1,6 @@
 #include "controllers/server_user_manager/key_manager_page_controller.h"
 
 #include "controllers/home/index_controller.h"
-#include "controllers/home/new_home_screen.h"
 #include "controllers/server_user_manager/identity_registration.h"
 #include "core/controller/interaction.h"
 #include "core/objects/verification_status_client.h"
@@ -397,7 +396,7 @@ QCoro::Task<> KeyManagerPageController::onLogout() {
 }
 
 void KeyManagerPageController::goToIndexPage() {
-    showNewHomeScreen(context_);
+    context_.showNewHomeScreen();
 }
 
 bool KeyManagerPageController::onWillPop() {

@@ -1,9 +1,8 @@
 #include "controllers/server_user_manager/server_user_manager_controller.h"
 
-#include "controllers/home/index_controller.h"
-#include "controllers/home/new_home_screen.h"
 #include "controllers/page_requests.h"
 #include "controllers/server_user_manager/identity_registration.h"
+#include "core/controller/home_screen.h"
 #include "core/controller/interaction.h"
 #include "core/controller/owned_task.h"
 #include "core/utils/log.h"
@@ -45,8 +44,8 @@ void ServerUserManagerController::_takeRegistration(IdentityRegistration outcome
     serverResponse.busy = false;
     registered = outcome.done();
     if (outcome.accepted) {
-        if (IndexController* home = IndexController::to()) {
-            home->updateMe();
+        if (HomeScreen* home = context_.home) {
+            home->redraw();
         }
     }
     updateMe();
@@ -67,5 +66,5 @@ QCoro::Task<> ServerUserManagerController::onGoToServerUserManagerPage() {
 }
 
 void ServerUserManagerController::goToIndexPage() {
-    showNewHomeScreen(context_);
+    context_.showNewHomeScreen();
 }

@@ -1,7 +1,7 @@
 #include "controllers/voting/voting_list_controller.h"
 
-#include "controllers/home/index_controller.h"
 #include "controllers/page_requests.h"
+#include "core/controller/home_screen.h"
 #include "core/controller/interaction.h"
 #include "core/controller/owned_task.h"
 #include "core/utils/log.h"
@@ -128,7 +128,7 @@ QCoro::Task<> VotingListController::onGoToVoting(std::shared_ptr<Voting> voting)
 }
 
 void VotingListController::onWillPop() {
-    if (IndexController* index = IndexController::to()) {
-        index->reRequestEvents();  // runs on by itself
+    if (HomeScreen* home = context_.home) {
+        home->reloadEvents();
     }
 }

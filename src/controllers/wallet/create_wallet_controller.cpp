@@ -1,6 +1,5 @@
 #include "controllers/wallet/create_wallet_controller.h"
 
-#include "controllers/home/new_home_screen.h"
 #include "core/controller/interaction.h"
 #include "core/controller/main_controller.h"
 #include "core/objects/account.h"
@@ -76,7 +75,7 @@ void CreateWalletController::onFinish() {
     finished = true;
     // The home screen below was drawn before the profile existed; the new
     // one starts from the unlocked profile, and nothing stays under it.
-    showNewHomeScreen(context_);
+    context_.showNewHomeScreen();
 }
 
 void CreateWalletController::_createAndEncryptWallet(const PwdBytes& password) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class HomeScreen;
 class Interaction;
 class MainController;
 class UserBox;
@@ -16,9 +17,16 @@ struct AppContext {
     MainController* main = nullptr;
     // Null while no front end is up (before the window, in headless tests).
     Interaction* ui = nullptr;
+    // The home screen's controller, while one is registered (not in the
+    // command line, nor in tests without it).
+    HomeScreen* home = nullptr;
 
     // The main controller's current profile; null when there is none.
     [[nodiscard]] std::shared_ptr<Wallet> currentWallet() const;
     // The current profile's own store; null when no profile is open.
     [[nodiscard]] std::shared_ptr<UserBox> userBox() const;
+    // The way back from a finished flow (a profile made, an identity
+    // registered): the home controller redraws, and a new home screen
+    // replaces every screen.
+    void showNewHomeScreen() const;
 };

@@ -30,6 +30,9 @@ void ControllerRegistry::erase(Entries::iterator it) {
     if (it->first == std::type_index(typeid(MainController))) {
         context_.main = nullptr;
     }
+    if (context_.home != nullptr && dynamic_cast<HomeScreen*>(object.get()) == context_.home) {
+        context_.home = nullptr;
+    }
     entries_.erase(it);
     // deleteLater keeps a coroutine that still runs on it from touching freed
     // memory before it reaches its next guard.
@@ -42,6 +45,7 @@ void ControllerRegistry::reset() {
     Entries old;
     old.swap(entries_);
     context_.main = nullptr;
+    context_.home = nullptr;
     old.clear();
 }
 

@@ -5,6 +5,7 @@
 // also keeps the program's context, which the controllers it makes are given.
 
 #include "core/controller/app_context.h"
+#include "core/controller/home_screen.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,6 +35,9 @@ public:
         entries_[std::type_index(typeid(T))] = std::move(entry);
         if constexpr (std::is_same_v<T, MainController>) {
             context_.main = raw;
+        }
+        if constexpr (std::is_base_of_v<HomeScreen, T>) {
+            context_.home = raw;
         }
         return raw;
     }
