@@ -2,8 +2,8 @@
 // UrlParams::fromString and the short code it carries (or the input itself)
 // split by ShortCode.
 
-#include "core/controller/url_params.h"
 #include "core/objects/short_code.h"
+#include "core/services/url_params.h"
 #include "fuzz_support.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // trelvo-client: the desktop voting client. Given a link, it hands the link
 // to the running instance and ends, or starts and takes the link up itself.
-#include "core/controller/controller_registry.h"
-#include "core/controller/main_controller.h"
-#include "core/controller/owned_task.h"
+#include "core/services/controller_registry.h"
+#include "core/services/main_controller.h"
+#include "core/services/owned_task.h"
 #include "core/utils/log.h"
 #include "core/utils/process_hardening.h"
 #include "core/utils/termination_signals.h"

@@ -4,8 +4,8 @@
 #include "cli/cli_session.h"
 #include "cli/commands/cli_command.h"
 #include "cli/password_prompt.h"
-#include "core/controller/controller_registry.h"
-#include "core/controller/main_controller.h"
+#include "core/services/controller_registry.h"
+#include "core/services/main_controller.h"
 #include "core/storage/record_store.h"
 
 #include <QStandardPaths>

@@ -3,10 +3,10 @@
 #include "cli/cli_failure.h"
 #include "cli/password_prompt.h"
 #include "controllers/wallet/decrypt_wallet_controller.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/api_server.h"
 #include "core/objects/voting_event.h"
 #include "core/objects/wallet.h"
+#include "core/services/main_controller.h"
 
 #include <utility>
 

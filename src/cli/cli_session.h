@@ -4,7 +4,7 @@
 
 #include "cli/cli_arguments.h"
 #include "cli/terminal_interaction.h"
-#include "core/controller/app_context.h"
+#include "core/services/app_context.h"
 #include "core/utils/secret_bytes.h"
 
 #include <QString>

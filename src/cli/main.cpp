@@ -2,7 +2,7 @@
 #include "cli/cli_app.h"
 #include "cli/cli_arguments.h"
 #include "cli/cli_failure.h"
-#include "core/controller/controller_registry.h"
+#include "core/services/controller_registry.h"
 #include "core/utils/log.h"
 #include "core/utils/process_hardening.h"
 

@@ -2,7 +2,7 @@
 // The UI port on a terminal: confirmations come from --yes or a prompt,
 // notes go to standard error; there are no screens to push.
 
-#include "core/controller/interaction.h"
+#include "core/services/interaction.h"
 
 class TerminalInteraction : public Interaction {
 public:

@@ -3,7 +3,7 @@
 // go when it dies, so that a registered controller lives as long as the
 // screens that show it.
 
-#include "core/controller/controller_registry.h"
+#include "core/services/controller_registry.h"
 
 #include <QPointer>
 

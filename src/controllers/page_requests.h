@@ -7,7 +7,7 @@
 // screens a std::shared_ptr<Wallet> (nothing when the user left without one);
 // the others nothing the opener looks at.
 
-#include "core/controller/interaction.h"
+#include "core/services/interaction.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 // A test with a data folder of its own (TRELVO_DATA_DIR) and a main
 // controller started on it; the registry is cleared afterwards.
 
-#include "core/controller/controller_registry.h"
-#include "core/controller/main_controller.h"
+#include "core/services/controller_registry.h"
+#include "core/services/main_controller.h"
 
 #include <QTemporaryDir>
 

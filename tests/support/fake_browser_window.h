@@ -4,7 +4,7 @@
 // closing reaches the controller on a later turn of the event loop, as the
 // end of a process does. The test closes it "by hand" with userCloses().
 
-#include "core/controller/browser_window.h"
+#include "core/services/browser_window.h"
 
 #include <QStringList>
 #include <QTimer>

@@ -2,7 +2,7 @@
 // A scripted UI port for tests of controllers: records every screen, dialog
 // and message bar a controller asks for and answers at once from a script.
 
-#include "core/controller/interaction.h"
+#include "core/services/interaction.h"
 #include "support/fake_browser_window.h"
 
 #include <QPointer>

@@ -2,9 +2,9 @@
 // Helpers for tests of the profile: a started MainController on a fresh data
 // folder (real store files), new unlocked profiles, and a log capture.
 
-#include "core/controller/controller_registry.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"
+#include "core/services/controller_registry.h"
+#include "core/services/main_controller.h"
 #include "core/utils/log.h"
 #include "support/scoped_env.h"
 

@@ -7,10 +7,10 @@
 #include "controllers/home/code_redemption.h"
 #include "controllers/home/deposit_collector.h"
 #include "controllers/home/short_code_controller.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/api_server.h"
 #include "core/objects/voting_event.h"
 #include "core/objects/wallet.h"
+#include "core/services/main_controller.h"
 #include "core/utils/masked_input_formatter.h"
 
 #include <any>

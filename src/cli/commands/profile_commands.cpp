@@ -7,8 +7,8 @@
 #include "controllers/wallet/decrypt_wallet_controller.h"
 #include "controllers/wallet/export_wallet.h"
 #include "controllers/wallet/import_controller.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"
+#include "core/services/main_controller.h"
 #include "core/utils/constants.h"
 
 #include <QFile>

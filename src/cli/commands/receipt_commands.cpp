@@ -3,8 +3,8 @@
 #include "cli/cli_session.h"
 #include "cli/commands/cli_command.h"
 #include "cli/text_table.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/receipt_store.h"
+#include "core/services/main_controller.h"
 #include "core/utils/private_files.h"
 
 #include <QDir>

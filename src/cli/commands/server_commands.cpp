@@ -4,10 +4,10 @@
 #include "cli/commands/cli_command.h"
 #include "cli/text_table.h"
 #include "controllers/server_user_manager/server_user_manager_controller.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/api_server.h"
 #include "core/objects/error_message.h"
 #include "core/objects/wallet.h"
+#include "core/services/main_controller.h"
 
 #include <variant>
 

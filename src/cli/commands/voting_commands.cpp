@@ -5,7 +5,6 @@
 #include "cli/commands/cli_command.h"
 #include "cli/text_table.h"
 #include "controllers/voting/voting_result_controller.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/api_server.h"
 #include "core/objects/ballot.h"
 #include "core/objects/ballot_rules.h"
@@ -15,6 +14,7 @@
 #include "core/objects/voting_event.h"
 #include "core/objects/wallet.h"
 #include "core/protocol/s_utils.h"
+#include "core/services/main_controller.h"
 
 #include <optional>
 #include <utility>

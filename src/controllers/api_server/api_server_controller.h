@@ -4,10 +4,10 @@
 // and keys, makes it the home screen's server, and leads back home or on to
 // the registration of the profile's identity there.
 
-#include "core/controller/app_context.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/api_server.h"
 #include "core/protocol/server_response.h"
+#include "core/services/app_context.h"
+#include "core/services/main_controller.h"
 
 #include <QObject>
 #include <QPointer>

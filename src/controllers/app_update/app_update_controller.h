@@ -4,7 +4,7 @@
 // anew whenever the screen opens or the user asks; the home screen's update
 // flag is not touched.
 
-#include "core/controller/check_for_update.h"
+#include "core/services/check_for_update.h"
 
 #include <QObject>
 #include <QString>
@@ -36,7 +36,6 @@ public:
     QCoro::Task<> onPostFrameCallback();
     // "Check for updates": forgets the index and reads it again.
     QCoro::Task<> getAppRev();
-    QCoro::Task<> _requestUpdateData();
     void pathTest();
     void updateMe() { Q_EMIT changed(); }
 
@@ -44,6 +43,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<> _requestUpdateData();
     // Only the newest request may store its index.
     int requestGeneration_ = 0;
 };

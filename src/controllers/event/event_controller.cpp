@@ -1,10 +1,10 @@
 #include "controllers/event/event_controller.h"
 
 #include "controllers/page_requests.h"
-#include "core/controller/home_screen.h"
-#include "core/controller/interaction.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"
+#include "core/services/home_screen.h"
+#include "core/services/interaction.h"
+#include "core/services/main_controller.h"
 #include "core/storage/user_box.h"
 #include "core/utils/checksum.h"
 #include "core/utils/log.h"

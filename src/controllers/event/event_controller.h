@@ -3,13 +3,13 @@
 // participation code: the group, the three filters, the list they leave, the
 // redemption of the typed code and the way from the list to the votings.
 
-#include "core/controller/app_context.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
 #include "core/objects/group.h"
 #include "core/objects/mode.h"
 #include "core/objects/voting_event.h"
 #include "core/protocol/server_response.h"
+#include "core/services/app_context.h"
 
 #include <QObject>
 #include <QString>
@@ -95,8 +95,6 @@ public:
 
     // Whether the sign-in may be started.
     [[nodiscard]] bool votingAllowNext() const;
-    // Whether the typed code has the pattern's length and right check characters.
-    [[nodiscard]] bool _checkLotCodeField() const;
     // The code field changed to `text`.
     void onInputChanged(QString text);
     // Redeems the typed code for `currentEvent`. On success the voting list
@@ -109,6 +107,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Whether the typed code has the pattern's length and right check characters.
+    [[nodiscard]] bool _checkLotCodeField() const;
     [[nodiscard]] static bool _hasOpenVotings(const VotingEvent& event);
     void _takeEvents();
 

@@ -2,8 +2,8 @@
 
 #include "controllers/home/deposit_collector.h"
 #include "controllers/home/short_code_controller.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"
+#include "core/services/main_controller.h"
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
 

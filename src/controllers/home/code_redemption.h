@@ -3,12 +3,12 @@
 // link: finds its server and event, takes the participation code when the
 // profile has no account for the event yet, and names the screen to go on with.
 
-#include "core/controller/app_context.h"
-#include "core/controller/interaction.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
 #include "core/objects/error_message.h"
 #include "core/objects/voting_event.h"
+#include "core/services/app_context.h"
+#include "core/services/interaction.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
 #include "controllers/home/deposit_collector.h"
 
-#include "core/controller/main_controller.h"
 #include "core/objects/lot_code_from_deposit.h"
 #include "core/protocol/http_controller.h"
 #include "core/protocol/message_type/lot_code_request.h"
+#include "core/services/main_controller.h"
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
 

@@ -3,11 +3,11 @@
 // the profile's keys: a readable code is redeemed, an unreadable one marked,
 // and the user is told of both, one note after the other.
 
-#include "core/controller/app_context.h"
-#include "core/controller/interaction.h"
 #include "core/objects/api_server.h"
 #include "core/objects/voting_event.h"
 #include "core/objects/wallet.h"
+#include "core/services/app_context.h"
+#include "core/services/interaction.h"
 
 #include <QObject>
 

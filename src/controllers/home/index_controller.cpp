@@ -1,10 +1,10 @@
 #include "controllers/home/index_controller.h"
 
 #include "controllers/page_requests.h"
-#include "core/controller/controller_registry.h"
-#include "core/controller/main_controller.h"
-#include "core/controller/owned_task.h"
 #include "core/crypt/s_util.h"
+#include "core/services/controller_registry.h"
+#include "core/services/main_controller.h"
+#include "core/services/owned_task.h"
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
 

@@ -6,17 +6,17 @@
 
 #include "controllers/home/code_redemption.h"
 #include "controllers/home/deposit_collector.h"
-#include "controllers/home/my_events.h"
+#include "controllers/home/profile_events_fetcher.h"
 #include "controllers/home/short_code_controller.h"
-#include "core/controller/app_context.h"
-#include "core/controller/home_screen.h"
-#include "core/controller/interaction.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
 #include "core/objects/error_message.h"
 #include "core/objects/voting_event.h"
 #include "core/objects/wallet.h"
 #include "core/protocol/server_response.h"
+#include "core/services/app_context.h"
+#include "core/services/home_screen.h"
+#include "core/services/interaction.h"
 
 #include <QObject>
 #include <QPointer>
@@ -136,14 +136,14 @@ public:
     // Redeems the code field's code (or opens what it names); resumes when
     // the screen it opened has closed. Failures end in errorMessage.
     QCoro::Task<> onShortCodeSubmit();
-    void _onUniLink(QString shortCode);
-    void _restoreWindow();
 
 Q_SIGNALS:
     // updateMe: the home screen redraws from the controller's state.
     void changed();
 
 private:
+    void _onUniLink(QString shortCode);
+    void _restoreWindow();
     [[nodiscard]] Interaction* _ui() const;
     [[nodiscard]] std::shared_ptr<Wallet> _wallet() const;
     // Opens a screen and waits for it; none without a UI port.
@@ -170,5 +170,5 @@ private:
     QPointer<ShortCodeController> shortCodes_;
     CodeRedemption redemption_;
     DepositCollector deposits_;
-    MyEvents userEvents_;
+    ProfileEventsFetcher userEvents_;
 };

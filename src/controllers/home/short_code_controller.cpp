@@ -1,7 +1,7 @@
 #include "controllers/home/short_code_controller.h"
 
-#include "core/controller/app_context.h"
 #include "core/crypt/s_util.h"
+#include "core/services/app_context.h"
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
 

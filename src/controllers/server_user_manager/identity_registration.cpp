@@ -1,8 +1,8 @@
 #include "controllers/server_user_manager/identity_registration.h"
 
-#include "core/controller/interaction.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"
+#include "core/services/interaction.h"
+#include "core/services/main_controller.h"
 #include "core/utils/log.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // keys with a participant id and a credential, keeps the profile as it was
 // when the server refuses, and stores it when the server accepts.
 
-#include "core/controller/app_context.h"
 #include "core/objects/api_server.h"
 #include "core/protocol/server_response.h"
+#include "core/services/app_context.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 
 #include "controllers/home/index_controller.h"
 #include "controllers/server_user_manager/identity_registration.h"
-#include "core/controller/interaction.h"
 #include "core/objects/verification_status_client.h"
+#include "core/services/interaction.h"
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"
 

@@ -5,12 +5,12 @@
 // carries the participant id and a credential, the profile's own keys are
 // submitted to the voting server.
 
-#include "core/controller/app_context.h"
-#include "core/controller/browser_window.h"
 #include "core/objects/api_server.h"
 #include "core/objects/key_data.h"
 #include "core/objects/verification_status_client.h"
 #include "core/protocol/server_response.h"
+#include "core/services/app_context.h"
+#include "core/services/browser_window.h"
 
 #include <QObject>
 #include <QString>
@@ -94,13 +94,11 @@ public:
     QCoro::Task<QString> _loadDataFromKeyServer(QString url);
     void _parseJson(const QString& text);
     QCoro::Task<> _registerParticipant(KeyData data);
-    void _setWebViewUrl(QString url);
-    void _onOpenBrowserWindow(QString url);
-    void _onOpenDesktopWindow(QString url);
     void closeBrowserWindow();
     void onCancel();
+    // The browser window was closed by the user. (The name's spelling is
+    // deliberate: it is the established name of this step.)
     void onWindowCosed();
-    void _restoreDefaultsAfterCancel();
 
     [[nodiscard]] static QString redactedDocument(const QString& text);
 
@@ -109,6 +107,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void _setWebViewUrl(QString url);
+    void _onOpenBrowserWindow(QString url);
+    void _onOpenDesktopWindow(QString url);
+    void _restoreDefaultsAfterCancel();
     void _delayedRequest();
 
     struct DeleteLater {

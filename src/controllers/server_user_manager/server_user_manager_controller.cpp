@@ -2,9 +2,9 @@
 
 #include "controllers/page_requests.h"
 #include "controllers/server_user_manager/identity_registration.h"
-#include "core/controller/home_screen.h"
-#include "core/controller/interaction.h"
-#include "core/controller/owned_task.h"
+#include "core/services/home_screen.h"
+#include "core/services/interaction.h"
+#include "core/services/owned_task.h"
 #include "core/utils/log.h"
 
 #include <exception>

@@ -3,9 +3,9 @@
 // on a server by hand, with a participant id and a verification code obtained
 // elsewhere, or leads on to the automatic verification.
 
-#include "core/controller/app_context.h"
 #include "core/objects/api_server.h"
 #include "core/protocol/server_response.h"
+#include "core/services/app_context.h"
 
 #include <QObject>
 #include <QString>

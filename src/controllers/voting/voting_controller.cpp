@@ -1,10 +1,10 @@
 #include "controllers/voting/voting_controller.h"
 
-#include "core/controller/main_controller.h"
 #include "core/objects/ballot.h"
 #include "core/objects/voting_details_request.h"
 #include "core/objects/voting_type.h"
 #include "core/objects/wallet.h"
+#include "core/services/main_controller.h"
 #include "core/utils/log.h"
 
 #include <QPointer>

@@ -3,8 +3,6 @@
 // option card shows, whether the ballot is complete, and sending it signed
 // with the event account.
 
-#include "core/controller/app_context.h"
-#include "core/controller/interaction.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
 #include "core/objects/ballot_rules.h"
@@ -13,6 +11,8 @@
 #include "core/objects/voting.h"
 #include "core/objects/voting_event.h"
 #include "core/protocol/server_response.h"
+#include "core/services/app_context.h"
+#include "core/services/interaction.h"
 
 #include <QObject>
 #include <QSize>
@@ -103,7 +103,6 @@ public:
     // What the screen shows.
     [[nodiscard]] bool slowMachine() const;
     [[nodiscard]] bool hasSpaceForLongButtonsList() const;
-    [[nodiscard]] bool _showInlineConsensus() const;
     // Whether the option cards show a row of inline vote buttons.
     [[nodiscard]] bool showsEmbeddedVoting() const;
     [[nodiscard]] QString votingTileTitle() const;
@@ -149,14 +148,15 @@ public:
     void onClose();
 
     QCoro::Task<> _initDetailsRequest();
-    QCoro::Task<> _getDetailsFromServer();
-    // Replaces the options by those of the answer's "Voting-Data".
-    void _fillDetailsTempList(const Value& body);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    [[nodiscard]] bool _showInlineConsensus() const;
+    QCoro::Task<> _getDetailsFromServer();
+    // Replaces the options by those of the answer's "Voting-Data".
+    void _fillDetailsTempList(const Value& body);
     Status _chooseMultiple(VotingOption& option, bool selected);
     void _loadReceipts();
     [[nodiscard]] ReceiptStore _receiptStore() const;

@@ -1,9 +1,9 @@
 #include "controllers/voting/voting_list_controller.h"
 
 #include "controllers/page_requests.h"
-#include "core/controller/home_screen.h"
-#include "core/controller/interaction.h"
-#include "core/controller/owned_task.h"
+#include "core/services/home_screen.h"
+#include "core/services/interaction.h"
+#include "core/services/owned_task.h"
 #include "core/utils/log.h"
 
 #include <QDateTime>

@@ -3,7 +3,6 @@
 // closed and finished ones, which of them the account voted in, and the way
 // to the ballot or the results of one of them.
 
-#include "core/controller/app_context.h"
 #include "core/objects/account.h"
 #include "core/objects/api_server.h"
 #include "core/objects/error_message.h"
@@ -11,6 +10,7 @@
 #include "core/objects/voting.h"
 #include "core/objects/voting_event.h"
 #include "core/protocol/server_response.h"
+#include "core/services/app_context.h"
 
 #include <QObject>
 #include <QString>

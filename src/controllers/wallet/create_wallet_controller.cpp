@@ -1,9 +1,9 @@
 #include "controllers/wallet/create_wallet_controller.h"
 
-#include "core/controller/interaction.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/account.h"
 #include "core/objects/wallet.h"
+#include "core/services/interaction.h"
+#include "core/services/main_controller.h"
 #include "core/storage/record_store.h"
 #include "core/storage/user_box.h"
 #include "core/utils/log.h"

@@ -2,7 +2,7 @@
 // Makes a new profile protected by a password: its own account with fresh
 // keys, encrypted with the password, made current and stored.
 
-#include "core/controller/app_context.h"
+#include "core/services/app_context.h"
 #include "core/utils/secret_bytes.h"
 
 #include <QObject>

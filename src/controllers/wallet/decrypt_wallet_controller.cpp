@@ -1,7 +1,7 @@
 #include "controllers/wallet/decrypt_wallet_controller.h"
 
-#include "core/controller/interaction.h"
 #include "core/objects/wallet.h"
+#include "core/services/interaction.h"
 #include "core/utils/log.h"
 
 #include <any>

@@ -1,7 +1,7 @@
 #pragma once
 // Unlocks a stored or imported profile with its password.
 
-#include "core/controller/app_context.h"
+#include "core/services/app_context.h"
 #include "core/utils/secret_bytes.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "controllers/wallet/export_wallet.h"
 
-#include "core/controller/interaction.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"
+#include "core/services/interaction.h"
+#include "core/services/main_controller.h"
 #include "core/utils/constants.h"
 #include "core/utils/log.h"
 #include "core/utils/private_files.h"

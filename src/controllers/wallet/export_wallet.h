@@ -2,7 +2,7 @@
 // Saves the current profile's stored text to a file the user picks; its
 // secrets stay encrypted with the profile password.
 
-#include "core/controller/app_context.h"
+#include "core/services/app_context.h"
 #include "core/utils/result.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 #include "controllers/wallet/import_controller.h"
 
 #include "controllers/page_requests.h"
-#include "core/controller/interaction.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"
+#include "core/services/interaction.h"
+#include "core/services/main_controller.h"
 #include "core/utils/log.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // Reads an exported profile text and, once it is unlocked, stores it like
 // any other profile (replacing a stored one with the same id).
 
-#include "core/controller/app_context.h"
+#include "core/services/app_context.h"
 
 #include <QObject>
 #include <QString>

@@ -187,7 +187,8 @@ public:
         return keyPairEd ? &*keyPairEd : nullptr;
     }
     // MD5 of the X25519 public key as 32 hexadecimal digits: the profile id of
-    // the wallet account. Empty without the key pair.
+    // the wallet account. Empty without the key pair. (The name's spelling is
+    // deliberate: it is the established name of this id.)
     [[nodiscard]] QString walledId() const;
     // The name, else the participant id, else "".
     [[nodiscard]] QString title() const;

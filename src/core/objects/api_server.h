@@ -96,6 +96,7 @@ public:
     // The entry; writing an account may first encrypt its participant id.
     [[nodiscard]] Value toMap(const std::optional<PwdBytes>& pwdBytes);
 
+private:
     // Empties `groups` and fills them from the "Groups" list of an answer; a
     // group that cannot be read ends the list there and is reported.
     Status _fillGroupList(const Value& bodyMap);

@@ -37,9 +37,6 @@ public:
 
     [[nodiscard]] StatusIcon statusIcon() const;
 
-    void _initComments();
-    void _addVotingCommentToEvent();
-    void _addVotingCommentToOptions();
     // Options that a list left out and that were fetched later take the place
     // of the voting's own and get the comments its rules ask for, as if they
     // had come with the voting: a server may leave them out of every list.
@@ -55,4 +52,9 @@ public:
     [[nodiscard]] Value votingOptionToMap(const VotingOption& option) const;
     // The comment on the whole voting that goes into the ballot, if any.
     [[nodiscard]] std::optional<QString> ballotVotingComment() const;
+
+private:
+    void _initComments();
+    void _addVotingCommentToEvent();
+    void _addVotingCommentToOptions();
 };

@@ -62,11 +62,11 @@ public:
                                                     bool keyFromAnswerAllowed = false);
     [[nodiscard]] static bool _verifyResponseSignature(const ServerAddress& server, QString body,
                                                        bool keyFromAnswerAllowed = false);
+
+private:
     // The signed part of an answer: everything after its first line.
     [[nodiscard]] static QString _extractMessageFromResponseBody(const QString& text,
                                                                  const QString& firstLine);
-
-private:
     [[nodiscard]] static QCoro::Task<ServerResponse> _send(QString url, QString body, QString loc,
                                                            std::chrono::milliseconds timeout);
     [[nodiscard]] static std::optional<PublicKeyEd> _serverKey(const ServerAddress& server,

@@ -43,12 +43,11 @@ public:
     [[nodiscard]] const QString& mask() const { return mask_; }
     [[nodiscard]] const QString& lastValue() const { return lastValue_; }
 
+private:
     void _prepareMask();
     [[nodiscard]] int _countSeparators(const QString& text);
     [[nodiscard]] QString _removeSeparators(const QString& text) const;
     [[nodiscard]] std::optional<Separator> _getSeparatorForIndex(int index) const;
-
-private:
     [[nodiscard]] bool isSeparator(QChar ch) const;
     [[nodiscard]] static bool isDigit(QChar ch);
 

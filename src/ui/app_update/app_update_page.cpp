@@ -1,8 +1,8 @@
 #include "ui/app_update/app_update_page.h"
 
 #include "controllers/app_update/app_update_controller.h"
-#include "core/controller/interaction.h"
-#include "core/controller/launch_url.h"
+#include "core/services/interaction.h"
+#include "core/services/launch_url.h"
 #include "ui/widgets/button_sub.h"
 #include "ui/widgets/linked_text.h"
 #include "ui/widgets/scroll_body.h"

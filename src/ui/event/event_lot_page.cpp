@@ -1,9 +1,9 @@
 #include "ui/event/event_lot_page.h"
 
-#include "core/controller/controller_registry.h"
-#include "core/controller/interaction.h"
 #include "core/objects/api_server.h"
 #include "core/objects/voting_event.h"
+#include "core/services/controller_registry.h"
+#include "core/services/interaction.h"
 #include "core/utils/log.h"
 #include "core/utils/s_util_date.h"
 #include "ui/event/event_icons.h"

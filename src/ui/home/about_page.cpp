@@ -1,6 +1,6 @@
 #include "ui/home/about_page.h"
 
-#include "core/controller/main_controller.h"
+#include "core/services/main_controller.h"
 #include "core/utils/log.h"
 #include "ui/home/home_widgets.h"
 #include "ui/widgets/card_widget.h"

@@ -4,7 +4,7 @@
 // code of conduct, the licences of the libraries it uses), each opened as a
 // rendered markdown page.
 
-#include "core/controller/interaction.h"
+#include "core/services/interaction.h"
 #include "ui/shell/page.h"
 
 #include <QList>

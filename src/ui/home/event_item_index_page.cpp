@@ -1,6 +1,6 @@
 #include "ui/home/event_item_index_page.h"
 
-#include "core/controller/owned_task.h"
+#include "core/services/owned_task.h"
 #include "core/utils/log.h"
 #include "ui/home/home_widgets.h"
 #include "ui/widgets/icons.h"

@@ -1,6 +1,6 @@
 #include "ui/home/index_error_page.h"
 
-#include "core/controller/main_controller.h"
+#include "core/services/main_controller.h"
 #include "core/utils/log.h"
 #include "ui/widgets/button_sub.h"
 #include "ui/widgets/theme.h"

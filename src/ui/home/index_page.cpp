@@ -2,10 +2,10 @@
 
 #include "controllers/home/index_controller.h"
 #include "controllers/wallet/export_wallet.h"
-#include "core/controller/interaction.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/account.h"
 #include "core/objects/wallet.h"
+#include "core/services/interaction.h"
+#include "core/services/main_controller.h"
 #include "core/utils/log.h"
 #include "core/utils/s_util_date.h"
 #include "ui/home/event_item_index_page.h"

@@ -2,7 +2,7 @@
 
 #include "controllers/home/index_controller.h"
 #include "controllers/home/short_code_controller.h"
-#include "core/controller/owned_task.h"
+#include "core/services/owned_task.h"
 #include "ui/home/home_widgets.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/text_field_widget.h"

@@ -1,8 +1,8 @@
 #include "ui/server_user_manager/server_user_manager_page.h"
 
-#include "core/controller/interaction.h"
-#include "core/controller/owned_task.h"
 #include "core/objects/api_server.h"
+#include "core/services/interaction.h"
+#include "core/services/owned_task.h"
 #include "ui/server_user_manager/identity_widgets.h"
 #include "ui/widgets/button_submit.h"
 #include "ui/widgets/card_widget.h"

@@ -1,7 +1,7 @@
 #include "ui/shell/main_window.h"
 
 #include "controllers/page_requests.h"
-#include "core/controller/main_controller.h"
+#include "core/services/main_controller.h"
 #include "core/utils/log.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/page.h"

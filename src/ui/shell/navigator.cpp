@@ -1,7 +1,7 @@
 #include "ui/shell/navigator.h"
 
 #include "controllers/page_requests.h"
-#include "core/controller/browser_window.h"
+#include "core/services/browser_window.h"
 #include "core/utils/log.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/page.h"

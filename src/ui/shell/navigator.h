@@ -5,7 +5,7 @@
 // short notes at the bottom, some with a button. Alt+Left goes back like the back button; a page
 // shown again gets back the focus it had when it was covered.
 
-#include "core/controller/interaction.h"
+#include "core/services/interaction.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -3,7 +3,7 @@
 // request's type: every request type of the program has its builder (see
 // page_builders.h), and a builder gets its request typed.
 
-#include "core/controller/interaction.h"
+#include "core/services/interaction.h"
 
 #include <concepts>
 #include <functional>

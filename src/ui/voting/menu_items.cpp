@@ -1,6 +1,6 @@
 #include "ui/voting/menu_items.h"
 
-#include "core/controller/main_controller.h"
+#include "core/services/main_controller.h"
 #include "core/utils/log.h"
 #include "ui/widgets/icons.h"
 #include "ui/widgets/my_app_bar.h"

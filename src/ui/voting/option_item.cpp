@@ -1,9 +1,9 @@
 #include "ui/voting/option_item.h"
 
 #include "controllers/voting/voting_controller.h"
-#include "core/controller/interaction.h"
-#include "core/controller/owned_task.h"
 #include "core/objects/voting.h"
+#include "core/services/interaction.h"
+#include "core/services/owned_task.h"
 #include "ui/voting/comment_box.h"
 #include "ui/voting/vote_controls/embedded_voting.h"
 #include "ui/voting/vote_controls/icons_colors.h"

@@ -2,7 +2,7 @@
 
 #include "controllers/page_requests.h"
 #include "controllers/voting/voting_list_controller.h"
-#include "core/controller/owned_task.h"
+#include "core/services/owned_task.h"
 #include "ui/voting/voting_symbols.h"
 #include "ui/widgets/card_widget.h"
 #include "ui/widgets/error_message_snack_bar.h"

@@ -5,7 +5,7 @@
 
 #include "controllers/controller_lease.h"
 #include "controllers/voting/voting_list_controller.h"
-#include "core/controller/interaction.h"
+#include "core/services/interaction.h"
 #include "ui/shell/page.h"
 #include "ui/voting/voting_row.h"
 

@@ -2,7 +2,7 @@
 
 #include "controllers/page_requests.h"
 #include "controllers/voting/voting_controller.h"
-#include "core/controller/owned_task.h"
+#include "core/services/owned_task.h"
 #include "ui/voting/comment_box.h"
 #include "ui/voting/menu_items.h"
 #include "ui/voting/option_item.h"

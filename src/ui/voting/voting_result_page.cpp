@@ -1,7 +1,7 @@
 #include "ui/voting/voting_result_page.h"
 
 #include "controllers/page_requests.h"
-#include "core/controller/main_controller.h"
+#include "core/services/main_controller.h"
 #include "ui/voting/menu_items.h"
 #include "ui/voting/vote_controls/icons_colors.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"

@@ -3,8 +3,8 @@
 // signal, a link handed over by a second start, and its update check.
 
 #include "support/client_process.h"
-#include "core/controller/main_controller.h"
-#include "core/controller/uni_link_listener.h"
+#include "core/services/main_controller.h"
+#include "core/services/uni_link_listener.h"
 #include "core/storage/app_box.h"
 #include "core/storage/record_store.h"
 #include "support/data_folder_test.h"

@@ -8,7 +8,7 @@
 // see tests/CMakeLists.txt; the environment variable of that name overrides
 // it for a run by hand).
 
-#include "core/controller/main_controller.h"
+#include "core/services/main_controller.h"
 #include "core/storage/app_box.h"
 #include "core/storage/record_store.h"
 #include "support/cli_runner.h"

@@ -2,7 +2,7 @@
 // comparison as the index changes, and every way the index can fail to give
 // an answer, each ending in "no update" and an error line.
 
-#include "core/controller/check_for_update.h"
+#include "core/services/check_for_update.h"
 
 #include "core/net/file_read.h"
 #include "support/demo_server.h"

@@ -2,9 +2,9 @@
 // MainController, and one made by the desktop creation controller unlocks on
 // the command line: both read and write the same data folder.
 #include "controllers/wallet/create_wallet_controller.h"
-#include "core/controller/controller_registry.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/wallet.h"
+#include "core/services/controller_registry.h"
+#include "core/services/main_controller.h"
 #include "support/cli_runner.h"
 #include "support/file_modes.h"
 #include "support/scoped_env.h"

@@ -3,8 +3,8 @@
 // replaced by a new ballot, and caught out by a single changed character.
 
 #include "controllers/voting/voting_controller.h"
-#include "core/controller/main_controller.h"
 #include "core/objects/receipt_store.h"
+#include "core/services/main_controller.h"
 #include "core/storage/user_box.h"
 #include "support/demo_profile.h"
 

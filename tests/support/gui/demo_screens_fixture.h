@@ -5,10 +5,10 @@
 // (Navigator) as the UI port. Helpers fetch servers and events as the
 // screens before the one under test would.
 
-#include "core/controller/interaction.h"
 #include "core/objects/api_server.h"
 #include "core/objects/voting_event.h"
 #include "core/objects/wallet.h"
+#include "core/services/interaction.h"
 #include "support/demo_server.h"
 #include "support/print_qstring.h"
 #include "support/profile_test_support.h"

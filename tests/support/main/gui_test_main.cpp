@@ -1,7 +1,7 @@
 // gtest entry point for tests of real widgets, driven offscreen. The tests
 // end as the programs do, so that no controller or network thread outlives
 // the application object.
-#include "core/controller/controller_registry.h"
+#include "core/services/controller_registry.h"
 
 #include <QApplication>
 

@@ -7,8 +7,8 @@
 // event loop a moment later, while their connections are still being set
 // up, and ends as trelvo-client and trelvo-cli do. Each request whose
 // coroutine comes to its end prints one line "ended: " and its status text.
-#include "core/controller/controller_registry.h"
 #include "core/protocol/http_controller.h"
+#include "core/services/controller_registry.h"
 
 #include <QCoreApplication>
 #include <QString>

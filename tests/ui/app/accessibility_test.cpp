@@ -8,7 +8,7 @@
 #include "support/gui/event_pages_fixture.h"
 
 #include "controllers/home/index_controller.h"
-#include "core/controller/controller_registry.h"
+#include "core/services/controller_registry.h"
 #include "support/gui/accessible_tree.h"
 #include "ui/home/index_page.h"
 #include "ui/shell/accessible_widgets.h"

@@ -3,9 +3,9 @@
 // it, a participation code typed on the home screen that opens the votings, a
 // link handed over by a second start of the program, and closing the window.
 #include "controllers/home/index_controller.h"
-#include "core/controller/controller_registry.h"
-#include "core/controller/main_controller.h"
-#include "core/controller/uni_link_listener.h"
+#include "core/services/controller_registry.h"
+#include "core/services/main_controller.h"
+#include "core/services/uni_link_listener.h"
 #include "support/demo_server.h"
 #include "support/gui/screenshot.h"
 #include "support/log_capture.h"

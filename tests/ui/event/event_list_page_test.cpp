@@ -3,7 +3,7 @@
 
 #include "support/gui/event_pages_fixture.h"
 
-#include "core/controller/main_controller.h"
+#include "core/services/main_controller.h"
 #include "core/storage/user_box.h"
 #include "ui/widgets/error_message_snack_bar.h"
 #include "ui/widgets/read_more_text.h"

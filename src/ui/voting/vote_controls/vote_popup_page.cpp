@@ -1,8 +1,8 @@
 #include "ui/voting/vote_controls/vote_popup_page.h"
 
 #include "controllers/voting/voting_controller.h"
-#include "core/controller/interaction.h"
 #include "core/objects/voting_result.h"
+#include "core/services/interaction.h"
 #include "ui/voting/vote_controls/button_block.h"
 #include "ui/voting/vote_controls/voting_icon_widget.h"
 

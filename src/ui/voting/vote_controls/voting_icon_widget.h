@@ -93,9 +93,8 @@ public:
     // Acts as a click does (an assistive tool's press).
     void tap() { click(); }
     [[nodiscard]] QString valueString() const { return _valueString(value_, namedValue_); }
-    // The fill (before any fading) and the colour of label and symbol.
+    // The fill (before any fading).
     [[nodiscard]] QColor _boxColor() const;
-    [[nodiscard]] QColor _iconTextColor() const;
     [[nodiscard]] bool halfTransparent() const {
         return isHalfTransparent(selected_, slowMachine_);
     }
@@ -116,6 +115,8 @@ protected:
     void nextCheckState() override {}
 
 private:
+    // The colour of label and symbol.
+    [[nodiscard]] QColor _iconTextColor() const;
     VotingIconWidget(Variant variant, Shape shape, std::function<void()> onTap, Options options);
 
     [[nodiscard]] QSize _squareContentSize() const;

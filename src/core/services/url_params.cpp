@@ -1,4 +1,4 @@
-#include "core/controller/url_params.h"
+#include "core/services/url_params.h"
 
 #include "core/protocol/s_utils.h"
 #include "core/protocol/value.h"

@@ -1,9 +1,9 @@
-#include "core/controller/check_for_update.h"
+#include "core/services/check_for_update.h"
 
-#include "core/controller/main_controller.h"
 #include "core/net/file_read.h"
 #include "core/protocol/s_utils.h"
 #include "core/protocol/yaml_converter.h"
+#include "core/services/main_controller.h"
 #include "core/utils/constants.h"
 #include "core/utils/log.h"
 #include "core/utils/redacted_code.h"

@@ -4,7 +4,7 @@
 // display settings and, once a profile is unlocked, the current profile:
 // every change of the profile ends in onWalletChanged, its only save path.
 
-#include "core/controller/controller_registry.h"
+#include "core/services/controller_registry.h"
 #include "core/storage/app_box.h"
 #include "core/storage/record_store.h"
 

@@ -1,4 +1,4 @@
-#include "core/controller/url_params.h"
+#include "core/services/url_params.h"
 #include "support/log_capture.h"
 #include "support/print_qstring.h"
 

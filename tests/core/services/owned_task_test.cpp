@@ -1,4 +1,4 @@
-#include "core/controller/owned_task.h"
+#include "core/services/owned_task.h"
 
 #include "support/log_capture.h"
 

@@ -3,7 +3,7 @@
 // touching widgets. The desktop window implements it with pages and dialogs,
 // the command-line client with prompts, tests with a scripted fake.
 
-#include "core/controller/controller_registry.h"
+#include "core/services/controller_registry.h"
 #include "core/utils/result.h"
 
 class BrowserWindow;

@@ -1,4 +1,4 @@
-#include "core/controller/lifecycle_controller.h"
+#include "core/services/lifecycle_controller.h"
 
 #include "core/utils/log.h"
 

@@ -4,8 +4,8 @@
 // the others are released when the last screen that uses them lets go. It
 // also keeps the program's context, which the controllers it makes are given.
 
-#include "core/controller/app_context.h"
-#include "core/controller/home_screen.h"
+#include "core/services/app_context.h"
+#include "core/services/home_screen.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "core/controller/app_context.h"
+#include "core/services/app_context.h"
 
-#include "core/controller/home_screen.h"
-#include "core/controller/interaction.h"
-#include "core/controller/main_controller.h"
+#include "core/services/home_screen.h"
+#include "core/services/interaction.h"
+#include "core/services/main_controller.h"
 
 std::shared_ptr<Wallet> AppContext::currentWallet() const {
     return main != nullptr ? main->wallet : nullptr;

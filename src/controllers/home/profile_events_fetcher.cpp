@@ -1,4 +1,4 @@
-#include "controllers/home/my_events.h"
+#include "controllers/home/profile_events_fetcher.h"
 
 #include "core/utils/log.h"
 
@@ -14,8 +14,9 @@ const QString kTag = QStringLiteral("IndexController");
 
 }  // namespace
 
-QCoro::Task<std::optional<std::vector<EventObj>>> MyEvents::fetch(std::shared_ptr<Wallet> wallet) {
-    QPointer<MyEvents> self(this);
+QCoro::Task<std::optional<std::vector<EventObj>>> ProfileEventsFetcher::fetch(
+    std::shared_ptr<Wallet> wallet) {
+    QPointer<ProfileEventsFetcher> self(this);
     const int generation = ++generation_;
     ++running_;
     auto finished = qScopeGuard([self] {

@@ -1,6 +1,6 @@
-#include "core/controller/launch_url.h"
+#include "core/services/launch_url.h"
 
-#include "core/controller/interaction.h"
+#include "core/services/interaction.h"
 #include "core/utils/log.h"
 
 Status launchURL(Interaction* ui, const QString& url) {

@@ -22,7 +22,7 @@ struct EventObj {
     std::shared_ptr<VotingEvent> event;
 };
 
-class MyEvents : public QObject {
+class ProfileEventsFetcher : public QObject {
 public:
     using QObject::QObject;
 

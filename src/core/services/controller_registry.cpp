@@ -1,7 +1,7 @@
-#include "core/controller/controller_registry.h"
+#include "core/services/controller_registry.h"
 
-#include "core/controller/main_controller.h"
 #include "core/net/http_provider.h"
+#include "core/services/main_controller.h"
 
 #include <QCoreApplication>
 #include <QEvent>

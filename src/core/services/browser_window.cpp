@@ -1,4 +1,4 @@
-#include "core/controller/browser_window.h"
+#include "core/services/browser_window.h"
 
 #include "core/utils/log.h"
 

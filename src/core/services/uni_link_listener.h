@@ -6,7 +6,7 @@
 // The first running instance watches the folder and delivers every link
 // once, oldest first, removing each file as it takes it.
 
-#include "core/controller/url_params.h"
+#include "core/services/url_params.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -41,8 +41,6 @@ public:
     // "uniLink" is left as it is (a launcher may be about to write it).
     void handleDesktopUniLink();
 
-    [[nodiscard]] static QString _uniLinkWatcherFilePath();
-
     // The launcher's side: writes `link` into a new hand-over file as a
     // whole (a temporary file renamed to its name), so that the running
     // instance never reads half a link and a second link does not replace a
@@ -52,6 +50,7 @@ public:
     [[nodiscard]] static QStringList waitingFiles(const QString& folder);
 
 private:
+    [[nodiscard]] static QString _uniLinkWatcherFilePath();
     void _watch();
     // Renames a launcher's "uniLink" to a name of its own, so that a link
     // written meanwhile lands in a new file instead of being removed with it.

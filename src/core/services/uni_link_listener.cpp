@@ -1,4 +1,4 @@
-#include "core/controller/uni_link_listener.h"
+#include "core/services/uni_link_listener.h"
 
 #include "core/utils/log.h"
 #include "core/utils/path_provider.h"

@@ -1,4 +1,4 @@
-#include "core/controller/ws_controller.h"
+#include "core/services/ws_controller.h"
 
 #include "core/utils/log.h"
 

@@ -1,5 +1,5 @@
-#include "core/controller/main_controller.h"
-#include "core/controller/controller_registry.h"
+#include "core/services/main_controller.h"
+#include "core/services/controller_registry.h"
 #include "core/utils/constants.h"
 #include "core/utils/path_provider.h"
 #include "support/data_folder_test.h"

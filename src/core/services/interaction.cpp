@@ -1,7 +1,7 @@
-#include "core/controller/interaction.h"
+#include "core/services/interaction.h"
 
-#include "core/controller/browser_window.h"
-#include "core/controller/controller_registry.h"
+#include "core/services/browser_window.h"
+#include "core/services/controller_registry.h"
 
 #include <utility>
 

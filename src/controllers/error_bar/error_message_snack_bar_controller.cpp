@@ -1,6 +1,6 @@
-#include "controllers/widgets/error_message_snack_bar_controller.h"
+#include "controllers/error_bar/error_message_snack_bar_controller.h"
 
-#include "core/controller/controller_registry.h"
+#include "core/services/controller_registry.h"
 #include "core/utils/log.h"
 
 namespace {

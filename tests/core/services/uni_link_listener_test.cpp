@@ -1,7 +1,7 @@
 // The hand-over files on a real data folder: what a launcher writes reaches
 // the listeners once, in the order written, and leaves no file behind.
 
-#include "core/controller/uni_link_listener.h"
+#include "core/services/uni_link_listener.h"
 #include "support/file_modes.h"
 #include "support/print_qstring.h"
 #include "support/scoped_env.h"
