@@ -14,7 +14,8 @@ _trelvo_cli_query() {
         </dev/null 2>/dev/null
 }
 
-# Adds the lines of standard input that begin with the word being completed.
+# Adds the lines of standard input that begin with the word being completed
+# (fed by redirection, not a pipe, whose subshell would keep COMPREPLY).
 _trelvo_cli_reply() {
     local line
     while IFS= read -r line; do
@@ -36,15 +37,16 @@ _trelvo_cli() {
     for ((i = 1; i < cword; i++)); do
         word=${words[i]}
         if [[ " $value_options " == *" $word "* ]]; then
-            case $word in
-                --data-dir | --profile) _trelvo_cli_globals+=("$word" "${words[i + 1]}") ;;
-            esac
+            # Not the value being completed itself.
+            if [[ ($word == --data-dir || $word == --profile) ]] && ((i + 1 < cword)); then
+                _trelvo_cli_globals+=("$word" "${words[i + 1]}")
+            fi
             ((i++))
         elif [[ $word == -* ]]; then
             continue
         elif [[ -z $command ]]; then
             command=$word
-        elif [[ ($command == profile || $command == receipt) && ${#positional[@]} -eq 0 && $command != *" "* ]]; then
+        elif [[ $command == profile || $command == receipt ]]; then
             command+=" $word"
         else
             positional+=("$word")
@@ -67,7 +69,7 @@ _trelvo_cli() {
             return
             ;;
         --profile)
-            _trelvo_cli_query profile list | _trelvo_cli_values name | _trelvo_cli_reply
+            _trelvo_cli_reply < <(_trelvo_cli_query profile list | _trelvo_cli_values name)
             return
             ;;
         --participant-id | --code | --group | --comment | --option-comment)
@@ -108,19 +110,19 @@ _trelvo_cli() {
             ;;
         receipts)
             ((${#positional[@]} == 0)) &&
-                _trelvo_cli_query my-events | _trelvo_cli_values event | sort -u | _trelvo_cli_reply
+                _trelvo_cli_reply < <(_trelvo_cli_query my-events | _trelvo_cli_values event | sort -u)
             return
             ;;
         connect | register | collect | groups | events | signin | votings | show | vote | results)
             case ${#positional[@]} in
                 0)
-                    _trelvo_cli_query servers | _trelvo_cli_values host | sort -u | _trelvo_cli_reply
+                    _trelvo_cli_reply < <(_trelvo_cli_query servers | _trelvo_cli_values host | sort -u)
                     ;;
                 1)
                     case $command in
                         signin | votings | show | vote | results)
-                            _trelvo_cli_query my-events | _trelvo_cli_values event | sort -u |
-                                _trelvo_cli_reply
+                            _trelvo_cli_reply < <(_trelvo_cli_query my-events |
+                                _trelvo_cli_values event | sort -u)
                             ;;
                     esac
                     ;;

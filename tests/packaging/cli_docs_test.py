@@ -124,7 +124,9 @@ class CliDocs(unittest.TestCase):
                 "completion": (comp_cmds, comp_globals)}.items():
             with self.subTest(name):
                 self.assertEqual(sorted(commands), sorted(help_cmds))
-                self.assertEqual(help_globals - {"-h"}, global_options - {"-h"})
+                # The completion need not offer the short form of --help.
+                self.assertEqual(help_globals - {"-h"} if name == "completion" else help_globals,
+                                 global_options)
                 for command, options in help_cmds.items():
                     self.assertEqual(commands.get(command), options, command)
 
