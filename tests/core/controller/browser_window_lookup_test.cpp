@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 enum class Browser { none, program, notExecutable };
@@ -21,6 +23,10 @@ struct LookupCase {
     // "beside", "helper" or "build".
     const char* expected;
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void place(const QString& path, Browser browser) {
     if (browser == Browser::none) {
