@@ -13,7 +13,7 @@ endif
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build test run bench bench-start sanitize fuzz format clean screenshots install
+.PHONY: all deps configure build test run bench bench-start sanitize fuzz format clean screenshots install package package-test
 
 all: build
 
@@ -34,6 +34,17 @@ test: build
 PREFIX ?= /usr/local
 install: build
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package of the build (the optimised build with debug info; the
+# programs are stripped and their debug information goes to a -dbgsym package):
+# $(BUILD_DIR)/trelvo-client_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
+
+# lintian on the package, then installs it on this machine with apt, checks
+# the installed programs and removes it again (needs root or sudo).
+package-test: package
+	@scripts/package-test $(BUILD_DIR)
 
 run: build
 	@scripts/run-client $(BUILD_DIR)

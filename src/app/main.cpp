@@ -1,5 +1,6 @@
 // trelvo-client: the desktop voting client. Given a link, it hands the link
 // to the running instance and ends, or starts and takes the link up itself.
+#include "core/services/browser_window.h"
 #include "core/services/controller_registry.h"
 #include "core/services/main_controller.h"
 #include "core/services/owned_task.h"
@@ -14,15 +15,46 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace {
+
+constexpr const char* kHelp =
+    "Aufruf: trelvo-client [LINK]\n"
+    "       trelvo-client --help | --version\n"
+    "Öffnet das Fenster der Abstimmungs-App. LINK ist ein Einladungslink\n"
+    "trelvo://open?c=CODE@VERANSTALTUNG.SERVER oder ein Kurzcode; er landet im Codefeld\n"
+    "der Startseite, auch eines schon laufenden Fensters.\n"
+    "  -h, --help      diese Hilfe\n"
+    "  --version       die Version\n"
+    "Ende bei einem Link: 0 an das laufende Fenster übergeben, 2 Link nicht lesbar oder\n"
+    "nicht zu schreiben, 3 Link wartet, weil trelvo-cli die Profile hält.\n";
+
+// --help and --version answer before the toolkit starts, so that they work
+// without a display. Their exit code, or nothing for a start of the window.
+std::optional<int> answerInfoOption(int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        const char* argument = argv[index];
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+            std::cout << kHelp << std::flush;
+            return 0;
+        }
+        if (std::strcmp(argument, "--version") == 0) {
+            std::cout << "trelvo-client " TRELVO_VERSION "\n" << std::flush;
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
 
 // The toolkit's own texts (standard dialogs and buttons): English on an
 // English system, German everywhere else. The program's texts are German.
@@ -49,10 +81,27 @@ void endLikeClosingTheWindow(const std::unique_ptr<MainWindow>& window, int sign
     QCoreApplication::quit();
 }
 
+// Identity verification opens its window with the browser program; where it
+// was found, or that it is missing, is the first thing to look for when it fails.
+void logBrowserProgram() {
+    const QString program = BrowserWindowProcess::program();
+    if (QFileInfo(program).isExecutable()) {
+        Log::i(QStringLiteral("main"), QStringLiteral("browser program: ") + program);
+    } else {
+        Log::w(QStringLiteral("main"),
+               QStringLiteral("browser program missing, identity verification cannot open its "
+                              "window: ") +
+                   program);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     disableCoreDumps();
+    if (const std::optional<int> answered = answerInfoOption(argc, argv)) {
+        return *answered;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TrelvoClient"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(MainWindow::title));
@@ -85,6 +134,7 @@ int main(int argc, char** argv) {
                      [&window](int number) { endLikeClosingTheWindow(window, number); });
     QTimer::singleShot(0, &app, [&app, &window] {
         startFor(&app, QStringLiteral("main"), ClientStart::run(&window));
+        logBrowserProgram();
     });
     const int exitCode = QApplication::exec();
     window.reset();

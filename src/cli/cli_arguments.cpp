@@ -38,7 +38,8 @@ bool isGlobal(const QString& option) {
 QString CliArguments::usage() {
     QString text = QStringLiteral(
         "Aufruf: trelvo-cli [--data-dir DIR] [--profile ID|NAME] [--password-stdin] [--json] [-v] "
-        "BEFEHL ...\n");
+        "BEFEHL ...\n"
+        "       trelvo-cli -h | --help | --version\n");
     for (const CliCommand& command : cliCommands()) {
         text += command.usage;
     }

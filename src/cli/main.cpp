@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
         std::cout << CliArguments::usage().toStdString() << std::flush;
         return 0;
     }
+    if (arguments.contains(QStringLiteral("--version"))) {
+        std::cout << "trelvo-cli " TRELVO_VERSION "\n" << std::flush;
+        return 0;
+    }
     Result<CliArguments> parsed = CliArguments::parse(arguments);
     if (!parsed) {
         std::cerr << parsed.error().toStdString() << "\n\n"

@@ -48,11 +48,25 @@ void BrowserWindowProcess::_letGo() {
 }
 
 QString BrowserWindowProcess::program() {
-    const QString beside =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("trelvo-browser"));
+    return programFor(QCoreApplication::applicationDirPath());
+}
+
+QString BrowserWindowProcess::programFor(const QString& programDir) {
+    const QString name = QStringLiteral("trelvo-browser");
+    const QDir dir(programDir);
+    const QString beside = dir.filePath(name);
     if (QFileInfo(beside).isExecutable()) {
         return beside;
     }
+#ifdef TRELVO_HELPER_DIR_FROM_BIN
+    // Installed: /usr/bin/trelvo-client finds /usr/libexec/trelvo/trelvo-browser,
+    // and so does any other prefix.
+    const QString helper =
+        QDir::cleanPath(dir.filePath(QStringLiteral(TRELVO_HELPER_DIR_FROM_BIN) + u'/' + name));
+    if (QFileInfo(helper).isExecutable()) {
+        return helper;
+    }
+#endif
 #ifdef TRELVO_BROWSER_BUILD_PATH
     return QStringLiteral(TRELVO_BROWSER_BUILD_PATH);
 #else

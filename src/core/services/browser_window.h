@@ -42,8 +42,12 @@ public:
     void close() override;
     [[nodiscard]] bool isOpen() const override;
 
-    // The trelvo-browser beside the running program, else the one of the build.
+    // The trelvo-browser of the running program (see programFor).
     [[nodiscard]] static QString program();
+    // The trelvo-browser for a program in `programDir`: beside it (a build
+    // tree), else in the installation's helper folder next to its bin folder,
+    // else the one of the build.
+    [[nodiscard]] static QString programFor(const QString& programDir);
     [[nodiscard]] qint64 processId() const { return process_ ? process_->processId() : 0; }
 
 private:

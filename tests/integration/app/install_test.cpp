@@ -1,6 +1,7 @@
 // The programs installed into a prefix of their own, as a package or
 // `make install` puts them: the desktop entry, the icons and the metainfo
-// pass the desktop's own validators, and the installed client starts.
+// pass the desktop's own validators, and the installed client starts and finds
+// its browser program in the helper folder.
 
 #include "support/client_process.h"
 #include "support/print_qstring.h"
@@ -61,7 +62,7 @@ TEST_F(Installed, EverythingLiesInTheUsualPlaces) {
     const char* files[] = {
         "bin/trelvo-client",
         "bin/trelvo-cli",
-        "bin/trelvo-browser",
+        "libexec/trelvo/trelvo-browser",
         "share/applications/org.trelvo.Client.desktop",
         "share/metainfo/org.trelvo.Client.metainfo.xml",
         "share/icons/hicolor/16x16/apps/org.trelvo.Client.png",
@@ -69,13 +70,22 @@ TEST_F(Installed, EverythingLiesInTheUsualPlaces) {
         "share/icons/hicolor/48x48/apps/org.trelvo.Client.png",
         "share/icons/hicolor/64x64/apps/org.trelvo.Client.png",
         "share/icons/hicolor/96x96/apps/org.trelvo.Client.png",
+        "share/man/man1/trelvo-client.1.gz",
+        "share/man/man1/trelvo-cli.1.gz",
+        "share/bash-completion/completions/trelvo-cli",
+        "share/doc/trelvo-client/copyright",
+        "share/doc/trelvo-client/changelog.gz",
+        "share/lintian/overrides/trelvo-client",
     };
     for (const char* file : files) {
         EXPECT_TRUE(QFileInfo::exists(path(QString::fromLatin1(file)))) << file;
     }
-    for (const char* program : {"bin/trelvo-client", "bin/trelvo-cli", "bin/trelvo-browser"}) {
+    for (const char* program :
+         {"bin/trelvo-client", "bin/trelvo-cli", "libexec/trelvo/trelvo-browser"}) {
         EXPECT_TRUE(QFileInfo(path(QString::fromLatin1(program))).isExecutable()) << program;
     }
+    // Nobody starts the browser by hand: it stays out of PATH.
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("bin/trelvo-browser"))));
 }
 
 TEST_F(Installed, DesktopEntryAndMetainfoPassTheValidators) {
@@ -98,7 +108,7 @@ TEST_F(Installed, DesktopEntryAndMetainfoPassTheValidators) {
     EXPECT_EQ(metainfo.exitCode, 0) << metainfo.output.toStdString();
 }
 
-TEST_F(Installed, InstalledClientStartsAndFindsItsImages) {
+TEST_F(Installed, InstalledClientStartsAndFindsItsImagesAndBrowser) {
     QTemporaryDir dataDir;
     ClientProcess client(path(QStringLiteral("bin/trelvo-client")), dataDir.path(), nullptr);
     EXPECT_TRUE(client.waitForLog(QStringLiteral("first screen: IndexPage")))
@@ -106,6 +116,9 @@ TEST_F(Installed, InstalledClientStartsAndFindsItsImages) {
     client.process.terminate();
     EXPECT_TRUE(client.finish());
     EXPECT_FALSE(client.log.contains(QStringLiteral("images are missing")))
+        << client.log.toStdString();
+    EXPECT_TRUE(client.log.contains(QStringLiteral("browser program: ") +
+                                    path(QStringLiteral("libexec/trelvo/trelvo-browser"))))
         << client.log.toStdString();
     EXPECT_EQ(client.process.exitCode(), 0);
 }
