@@ -21,8 +21,13 @@ import time
 import unittest
 import urllib.request
 
-import pyatspi
 from gi.repository import GLib
+
+# Imported once the display is up (Session.start): reaching the accessibility
+# bus starts its launcher through D-Bus activation, with the activation
+# environment of that moment, and a launcher without DISPLAY leaves a key
+# synthesis that reaches no window (every Tab lost, now and then).
+pyatspi = None
 
 ARGS = None
 WAIT = 30.0
@@ -187,7 +192,12 @@ class Session:
         self.recorder = None
 
     def start(self):
+        global pyatspi
         self._start_x()
+        subprocess.run(["dbus-update-activation-environment",
+                        "DISPLAY=" + self.environment["DISPLAY"]], check=True)
+        import pyatspi as reader_bus  # noqa: E402 (see above)
+        pyatspi = reader_bus
         self.start_process(["openbox"], "openbox.log")
         self.start_process(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                            "at-spi.log")
